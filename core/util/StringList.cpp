@@ -1,0 +1,368 @@
+#include "util/StringList.h"
+
+#include <algorithm>
+
+#include "util/Errors.h"
+#include "util/TextCompare.h"
+
+// Storage. While a list holds at most kLeafMax pairs they sit in small_. Past
+// that they move into a B+ tree: leaves are arrays of pairs, inner nodes hold
+// for each child its pair count (positional access) and, in sorted lists, a
+// separator key Sep with  max(keys left of the child) <= Sep <= min(keys of the
+// child).  Descending by key to the last child whose Sep orders below the key
+// reaches the leaf where the key's lower bound lies, and inserting there keeps
+// the separators valid, so pairs equal to the key in later leaves stay behind
+// the new pair. Deletes only ever tighten the bounds; a leaf that runs empty is
+// unlinked and the root collapses when it is left with one child.
+
+namespace zk {
+namespace {
+constexpr int kLeafMax = 64;
+constexpr int kInnerMax = 64;
+// Unsorted lists shorter than this are searched by a plain scan.
+constexpr int kHashFrom = 32;
+}  // namespace
+
+TStringListBase::TStringListBase(TListOrder order, TDuplicates duplicates)
+    : order_(order), duplicates_(duplicates) {}
+
+TStringListBase::~TStringListBase() {
+  if (root_) FreeTree(root_);
+}
+
+void TStringListBase::Inner::InsertKid(int at, void* node, int count, std::string sep) {
+  Nodes.insert(Nodes.begin() + at, node);
+  Counts.insert(Counts.begin() + at, count);
+  Seps.insert(Seps.begin() + at, std::move(sep));
+}
+
+void TStringListBase::Inner::EraseKid(int at) {
+  Nodes.erase(Nodes.begin() + at);
+  Counts.erase(Counts.begin() + at);
+  Seps.erase(Seps.begin() + at);
+}
+
+void TStringListBase::Inner::MoveTail(int from, Inner& right) {
+  right.Nodes.assign(Nodes.begin() + from, Nodes.end());
+  right.Counts.assign(Counts.begin() + from, Counts.end());
+  right.Seps.assign(std::make_move_iterator(Seps.begin() + from),
+                    std::make_move_iterator(Seps.end()));
+  Nodes.resize(static_cast<size_t>(from));
+  Counts.resize(static_cast<size_t>(from));
+  Seps.resize(static_cast<size_t>(from));
+}
+
+void TStringListBase::FreeTree(Inner* node) {
+  for (void* kid : node->Nodes) {
+    if (node->LeafKids)
+      delete static_cast<Leaf*>(kid);
+    else
+      FreeTree(static_cast<Inner*>(kid));
+  }
+  delete node;
+}
+
+void TStringListBase::Clear() {
+  if (root_) FreeTree(root_);
+  root_ = nullptr;
+  Leaf().swap(small_);
+  count_ = 0;
+  Changed(false);
+}
+
+void TStringListBase::Changed(bool appendOnly) {
+  fingerLeaf_ = nullptr;
+  if (!appendOnly) firstIndex_.reset();
+}
+
+void TStringListBase::CheckIndex(int index) const {
+  if (index < 0 || index >= count_) throw EListIndexError(index);
+}
+
+// ---- positional access ------------------------------------------------------
+
+const TStringListBase::Leaf* TStringListBase::LeafAt(int& index) const {
+  if (!root_) return &small_;
+  if (fingerLeaf_ && index >= fingerStart_ &&
+      index - fingerStart_ < static_cast<int>(fingerLeaf_->size())) {
+    index -= fingerStart_;
+    return fingerLeaf_;
+  }
+  const Inner* node = root_;
+  int start = 0;
+  for (;;) {
+    size_t k = 0;
+    while (index >= node->Counts[k]) {
+      index -= node->Counts[k];
+      start += node->Counts[k];
+      ++k;
+    }
+    if (node->LeafKids) {
+      fingerLeaf_ = static_cast<const Leaf*>(node->Nodes[k]);
+      fingerStart_ = start;
+      return fingerLeaf_;
+    }
+    node = static_cast<const Inner*>(node->Nodes[k]);
+  }
+}
+
+const TStringListBase::Entry& TStringListBase::EntryAt(int index) const {
+  CheckIndex(index);
+  const Leaf* leaf = LeafAt(index);
+  return (*leaf)[static_cast<size_t>(index)];
+}
+
+void TStringListBase::SetObjectAt(int index, void* object) {
+  CheckIndex(index);
+  const Leaf* leaf = LeafAt(index);
+  const_cast<Leaf*>(leaf)->at(static_cast<size_t>(index)).Object = object;
+}
+
+void TStringListBase::SetString(int index, std::string key) {
+  if (Sorted()) throw EListOperationError();
+  CheckIndex(index);
+  const Leaf* leaf = LeafAt(index);
+  const_cast<Leaf*>(leaf)->at(static_cast<size_t>(index)).Key = std::move(key);
+  Changed(false);
+}
+
+// Walks down to the leaf holding position index (for an insert, the leaf whose
+// end may take it) and records the path. index becomes the leaf position.
+TStringListBase::Leaf* TStringListBase::DescendByIndex(int& index, Path& path, bool forInsert) {
+  Inner* node = root_;
+  for (;;) {
+    int k = 0;
+    const int last = node->Size() - 1;
+    while (k < last && (forInsert ? index > node->Counts[k] : index >= node->Counts[k])) {
+      index -= node->Counts[k];
+      ++k;
+    }
+    path.Steps[path.Depth++] = {node, k};
+    if (node->LeafKids) return static_cast<Leaf*>(node->Nodes[k]);
+    node = static_cast<Inner*>(node->Nodes[k]);
+  }
+}
+
+// ---- sorted search ----------------------------------------------------------
+
+bool TStringListBase::Locate(std::string_view key, Path& path, Leaf*& leaf, int& local,
+                             int& index) const {
+  if (!Sorted()) throw EListOperationError();
+  auto below = [](const Entry& e, std::string_view k) { return CompareText(e.Key, k) < 0; };
+  int before = 0;
+  if (!root_) {
+    leaf = const_cast<Leaf*>(&small_);
+  } else {
+    Inner* node = root_;
+    for (;;) {
+      // The last child (after the first) whose separator orders below key.
+      const auto sep = std::lower_bound(
+          node->Seps.begin() + 1, node->Seps.end(), key,
+          [](const std::string& s, std::string_view k) { return CompareText(s, k) < 0; });
+      const int k = static_cast<int>(sep - node->Seps.begin()) - 1;
+      for (int j = 0; j < k; ++j) before += node->Counts[j];
+      path.Steps[path.Depth++] = {node, k};
+      if (node->LeafKids) {
+        leaf = static_cast<Leaf*>(node->Nodes[k]);
+        break;
+      }
+      node = static_cast<Inner*>(node->Nodes[k]);
+    }
+  }
+  local = static_cast<int>(std::lower_bound(leaf->begin(), leaf->end(), key, below) - leaf->begin());
+  index = before + local;
+  if (local < static_cast<int>(leaf->size()))
+    return SameText((*leaf)[static_cast<size_t>(local)].Key, key);
+  // Past the leaf's end, the lower bound is the first pair of the next leaf.
+  return index < count_ && SameText(Strings(index), key);
+}
+
+bool TStringListBase::Find(std::string_view key, int& index) const {
+  Path path;
+  Leaf* leaf = nullptr;
+  int local = 0;
+  return Locate(key, path, leaf, local, index);
+}
+
+int TStringListBase::IndexOf(std::string_view key) const {
+  if (Sorted()) {
+    int index = 0;
+    return Find(key, index) ? index : -1;
+  }
+  if (count_ < kHashFrom) {
+    for (int i = 0; i < count_; ++i)
+      if (SameText(Strings(i), key)) return i;
+    return -1;
+  }
+  if (!firstIndex_) {
+    firstIndex_ = std::make_unique<std::unordered_map<std::string, int>>();
+    firstIndex_->reserve(static_cast<size_t>(count_));
+    for (int i = 0; i < count_; ++i) firstIndex_->emplace(FoldCase(Strings(i)), i);
+  }
+  auto it = firstIndex_->find(FoldCase(key));
+  return it == firstIndex_->end() ? -1 : it->second;
+}
+
+int TStringListBase::IndexOfObjectAt(const void* object) const {
+  for (int i = 0; i < count_; ++i)
+    if (ObjectAt(i) == object) return i;
+  return -1;
+}
+
+int TStringListBase::IndexOfObjectUnderKey(std::string_view key, const void* object) const {
+  int index = 0;
+  if (Find(key, index)) {
+    for (; index < count_; ++index) {
+      const Entry& e = EntryAt(index);
+      if (!SameText(e.Key, key)) break;
+      if (e.Object == object) return index;
+    }
+  }
+  return IndexOfObjectAt(object);
+}
+
+// ---- insertion --------------------------------------------------------------
+
+int TStringListBase::Add(std::string key) { return AddObjectAt(std::move(key), nullptr, false); }
+
+void TStringListBase::Insert(int index, std::string key) {
+  InsertObjectAt(index, std::move(key), nullptr);
+}
+
+int TStringListBase::AddObjectAt(std::string key, void* object, bool replaceObject) {
+  if (!Sorted()) {
+    InsertObjectAt(count_, std::move(key), object);
+    return count_ - 1;
+  }
+  Path path;
+  Leaf* leaf = nullptr;
+  int local = 0;
+  int index = 0;
+  if (Locate(key, path, leaf, local, index) && duplicates_ == TDuplicates::Ignore) {
+    if (replaceObject) SetObjectAt(index, object);
+    return index;
+  }
+  Changed(false);
+  InsertInLeaf(leaf, local, path, Entry{std::move(key), object});
+  return index;
+}
+
+void TStringListBase::InsertObjectAt(int index, std::string key, void* object) {
+  if (Sorted()) throw EListOperationError();
+  if (index < 0 || index > count_) throw EListIndexError(index);
+  const bool append = index == count_;
+  if (append && firstIndex_) firstIndex_->emplace(FoldCase(key), index);
+  Changed(append);
+  Path path;
+  Leaf* leaf = &small_;
+  if (root_) leaf = DescendByIndex(index, path, true);
+  InsertInLeaf(leaf, index, path, Entry{std::move(key), object});
+}
+
+void TStringListBase::InsertInLeaf(Leaf* leaf, int local, Path& path, Entry entry) {
+  leaf->insert(leaf->begin() + local, std::move(entry));
+  for (int d = 0; d < path.Depth; ++d) ++path.Steps[d].Node->Counts[path.Steps[d].Kid];
+  ++count_;
+  if (static_cast<int>(leaf->size()) > kLeafMax) SplitLeaf(leaf, path);
+}
+
+// Splits an overfull leaf in two halves. With an empty path the leaf is
+// small_, whose pairs move into the two leaves of a new root.
+void TStringListBase::SplitLeaf(Leaf* leaf, Path& path) {
+  const auto half = static_cast<std::ptrdiff_t>(leaf->size() / 2);
+  auto* right = new Leaf();
+  right->reserve(kLeafMax + 1);
+  std::move(leaf->begin() + half, leaf->end(), std::back_inserter(*right));
+  leaf->resize(static_cast<size_t>(half));
+  std::string sep = Sorted() ? right->front().Key : std::string();
+  const int rightCount = static_cast<int>(right->size());
+  if (path.Depth == 0) {
+    auto* left = new Leaf();
+    left->reserve(kLeafMax + 1);
+    std::move(leaf->begin(), leaf->end(), std::back_inserter(*left));
+    Leaf().swap(small_);
+    root_ = new Inner{true, {}, {}, {}};
+    root_->InsertKid(0, left, static_cast<int>(left->size()), std::string());
+    root_->InsertKid(1, right, rightCount, std::move(sep));
+    return;
+  }
+  const Step& parent = path.Steps[path.Depth - 1];
+  parent.Node->Counts[parent.Kid] = static_cast<int>(leaf->size());
+  parent.Node->InsertKid(parent.Kid + 1, right, rightCount, std::move(sep));
+  if (parent.Node->Size() > kInnerMax) SplitInner(path, path.Depth - 1);
+}
+
+// Splits the overfull inner node at path level `level`, growing a new root
+// when it is the root.
+void TStringListBase::SplitInner(Path& path, int level) {
+  Inner* node = path.Steps[level].Node;
+  auto* right = new Inner{node->LeafKids, {}, {}, {}};
+  node->MoveTail(node->Size() / 2, *right);
+  int rightCount = 0;
+  for (int c : right->Counts) rightCount += c;
+  std::string sep = right->Seps.front();
+  if (level == 0) {
+    int leftCount = 0;
+    for (int c : node->Counts) leftCount += c;
+    root_ = new Inner{false, {}, {}, {}};
+    root_->InsertKid(0, node, leftCount, std::string());
+    root_->InsertKid(1, right, rightCount, std::move(sep));
+    return;
+  }
+  const Step& parent = path.Steps[level - 1];
+  parent.Node->Counts[parent.Kid] -= rightCount;
+  parent.Node->InsertKid(parent.Kid + 1, right, rightCount, std::move(sep));
+  if (parent.Node->Size() > kInnerMax) SplitInner(path, level - 1);
+}
+
+// ---- deletion ---------------------------------------------------------------
+
+void TStringListBase::Delete(int index) {
+  CheckIndex(index);
+  Changed(false);
+  if (!root_) {
+    small_.erase(small_.begin() + index);
+    --count_;
+    return;
+  }
+  Path path;
+  Leaf* leaf = DescendByIndex(index, path, false);
+  leaf->erase(leaf->begin() + index);
+  for (int d = 0; d < path.Depth; ++d) --path.Steps[d].Node->Counts[path.Steps[d].Kid];
+  --count_;
+  if (leaf->empty()) RemoveEmptyLeaf(path);
+  CollapseRoot();
+}
+
+// Unlinks the empty leaf at the end of path, and every inner node that this
+// leaves without children.
+void TStringListBase::RemoveEmptyLeaf(Path& path) {
+  int level = path.Depth - 1;
+  delete static_cast<Leaf*>(path.Steps[level].Node->Nodes[path.Steps[level].Kid]);
+  for (; level >= 0; --level) {
+    Inner* node = path.Steps[level].Node;
+    node->EraseKid(path.Steps[level].Kid);
+    if (node->Size() > 0) return;
+    delete node;
+    if (level == 0) root_ = nullptr;
+  }
+}
+
+// Drops root levels with a single child; a root with one leaf hands its pairs
+// back to small_.
+void TStringListBase::CollapseRoot() {
+  while (root_ && root_->Size() == 1) {
+    Inner* old = root_;
+    if (old->LeafKids) {
+      auto* leaf = static_cast<Leaf*>(old->Nodes[0]);
+      small_ = std::move(*leaf);
+      delete leaf;
+      root_ = nullptr;
+    } else {
+      root_ = static_cast<Inner*>(old->Nodes[0]);
+    }
+    delete old;
+  }
+}
+
+}  // namespace zk

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "util/StringList.h"
+
+// Small text functions that take the program's line formats apart. Texts are
+// byte strings, positions count from 1, comparisons are exact.
+namespace zk {
+
+// Field separator of the directory cache and of the fix-operation lines.
+inline constexpr char kSepA4 = '\xA4';
+// Field separator of games.dat.
+inline constexpr char kSepAC = '\xAC';
+
+// The characters after the N-th Sep up to, not including, the next EndCh or
+// the end of Text; empty when Text has fewer than N Seps or the N-th is its
+// last character. N = 0 gives the text before the first EndCh (the part in
+// front of field 1 when Sep = EndCh); a negative N gives the empty text.
+std::string ExtractField(std::string_view text, char sep, char endCh, int n);
+
+// Field N of a line separated by 0xA4.
+std::string ExtractA4Field(std::string_view text, int n);
+
+// Leading and trailing bytes up to 32 removed; runs of blanks inside reduced
+// to one blank. Other control characters inside stay.
+std::string CompactSpaces(std::string_view text);
+
+// The characters before the first ch; all of text when it has none.
+std::string BeforeFirst(std::string_view text, char ch);
+
+// CompactSpaces(text), then the characters after its last ch; all of the
+// compacted text when it has none.
+std::string AfterLast(std::string_view text, char ch);
+
+// The characters after the last "\" or "/"; all of path when it has neither.
+std::string ExtractName(std::string_view path);
+
+// The first n characters (all of text when n exceeds its length; empty for
+// n <= 0).
+std::string LeftStr(std::string_view text, int n);
+
+// The last n characters (all of text when n exceeds its length; empty for
+// n <= 0).
+std::string RightStr(std::string_view text, int n);
+
+// The characters at positions from to to, both included; positions are
+// clipped to the text, and the result is empty when to < from.
+std::string RangeStr(std::string_view text, int from, int to);
+
+// Index of the first line whose first prefix.size() characters equal prefix
+// exactly; -1 when there is none.
+int IndexOfPrefix(std::string_view prefix, const TStringListBase& lines);
+
+}  // namespace zk
