@@ -1,0 +1,18 @@
+#include "gamedb/Game.h"
+
+#include "gamedb/Clone.h"
+#include "gamedb/GamesList.h"
+#include "util/Errors.h"
+
+namespace zk {
+
+TClone* TGame::AddClone(const std::string& name, const std::string& description) {
+  if (!Owner) throw EZkError("Game " + Name + " belongs to no game database");
+  if (const int i = Owner->Clones.IndexOf(name); i >= 0) return Owner->Clones.Objects(i);
+  auto* clone = new TClone(name, description, this);
+  Owner->Clones.AddObject(name, clone);
+  Clones.AddObject(name, clone);
+  return clone;
+}
+
+}  // namespace zk

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gamedb/Clone.h"
+#include "gamedb/ClonesList.h"
+#include "gamedb/Game.h"
+#include "gamedb/Rom.h"
+#include "gamedb/RomsList.h"
+#include "util/StringList.h"
+
+namespace zk {
+
+class TTreeNode;
+
+// The game database: game name -> TGame, unsorted, in the order the games
+// were created (the emulator's order). It owns its games; Clones owns every
+// clone and Roms every rom; all other lists only refer.
+class TGamesList : public TStringList<TGame> {
+ public:
+  // AppDir is the current directory; the current directory is not changed.
+  TGamesList();
+  // AppDir is appDir (games.dat lives there); when workDir is not empty the
+  // current directory becomes workDir, where temporary files and extracted
+  // members go. EZkError when workDir cannot be entered.
+  TGamesList(const std::string& appDir, const std::string& workDir);
+  ~TGamesList() override;
+
+  // Frees every rom, clone and game, then empties the list. RomsByName,
+  // NoDumpRoms and the tree indexes are left alone.
+  void Clear() override;
+
+  // Tree node indexes of the tree fills.
+  TStringList<TTreeNode> GameNodes{TListOrder::Unsorted};   // description -> node
+  TStringList<TTreeNode> CloneNodes{TListOrder::Unsorted};  // description -> node
+  // rom CRC (file name for a no-dump rom) -> node
+  TStringList<TTreeNode> RomNodes{TListOrder::Sorted, TDuplicates::Accept};
+  std::function<void(int percent)> OnProgress;
+  std::function<void(const std::string& text)> OnStatus;
+  // rom file name -> the rom most recently linked under that name.
+  TStringList<TRom> RomsByName{TListOrder::Sorted, TDuplicates::Ignore};
+  std::function<void(const std::string& version)> OnVersion;
+  std::function<void(int count)> OnSetsCount;
+  std::function<void(int count)> OnClonesCount;
+  std::function<void(int count)> OnRomsCount;
+  std::string MameVersion;
+  std::string AppDir;   // ends with "/"
+  std::string MameDir;  // MameExe up to and including its last separator
+  std::string MameExe;
+  // every clone by name; owning
+  TClonesList Clones{TListOrder::Sorted, TDuplicates::Ignore};
+  // every rom by Crc; "00000000" once per distinct rom without dump; owning
+  TRomsList Roms{TListOrder::Sorted, TDuplicates::Accept};
+  // rom file name -> rom, for roms listed with CRC "00000000"
+  TStringList<TRom> NoDumpRoms{TListOrder::Sorted, TDuplicates::Ignore};
+  // Scratch lines of the readers (batch files, output files, games.dat).
+  TStrings WorkList{TListOrder::Unsorted};
+
+  int SetsCount() const { return Count(); }
+  int ClonesCount() const { return Clones.Count(); }
+  int RomsCount() const { return Roms.Count(); }
+  // Raises OnSetsCount, OnClonesCount and OnRomsCount, in that order.
+  void ReportCounts() const;
+  // Raises OnProgress with index * 100 / total (truncated), 100 when total is 0.
+  void ReportProgress(int index, int total) const;
+  void ReportStatus(const std::string& text) const;
+
+  // The game of that name (its description replaced), or a new game owned by
+  // this database appended under name.
+  TGame* FindOrAddGame(const std::string& name, const std::string& description);
+
+  // The games that use the rom of key (a CRC as stored, or the file name of a
+  // no-dump rom), each once, keyed "<file name> <i>" with the rom's file name
+  // in the parent entry when the parent uses it, else in the first clone that
+  // does; i is the clone's position in the rom's Clones. None when the rom is
+  // unknown.
+  std::unique_ptr<TStringList<TGame>> GamesUsingRom(const std::string& key) const;
+};
+
+}  // namespace zk
