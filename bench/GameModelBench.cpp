@@ -58,7 +58,8 @@ void BuildAndResolve(benchmark::State& state) {
       }
     }
     const auto t2 = std::chrono::steady_clock::now();
-    modelMiB = (StatusKb("VmRSS") - rssBefore) / 1024.0;
+    // Later iterations reuse the memory the first one freed.
+    if (modelMiB == 0) modelMiB = (StatusKb("VmRSS") - rssBefore) / 1024.0;
     buildMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
     resolveMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
     state.counters["games"] = games.SetsCount();

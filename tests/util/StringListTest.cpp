@@ -276,16 +276,18 @@ TEST_P(StringListModel, BehavesLikeAPlainSequence) {
   CheckSame(list, ref);
 }
 
+std::string KindName(
+    const testing::TestParamInfo<std::tuple<TListOrder, TDuplicates>>& kind) {
+  if (std::get<0>(kind.param) == TListOrder::Unsorted) return "Unsorted";
+  return std::get<1>(kind.param) == TDuplicates::Ignore ? "SortedIgnore" : "SortedAccept";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     AllKinds, StringListModel,
     testing::Values(std::make_tuple(TListOrder::Unsorted, TDuplicates::Accept),
                     std::make_tuple(TListOrder::Sorted, TDuplicates::Ignore),
                     std::make_tuple(TListOrder::Sorted, TDuplicates::Accept)),
-    [](const auto& info) {
-      const auto [order, duplicates] = info.param;
-      if (order == TListOrder::Unsorted) return std::string("Unsorted");
-      return std::string(duplicates == TDuplicates::Ignore ? "SortedIgnore" : "SortedAccept");
-    });
+    KindName);
 
 }  // namespace
 }  // namespace zk
