@@ -1,9 +1,11 @@
 // Builds the game model of a list shaped like the emulator's through
 // FindOrAddGame / AddClone / AddRom, then resolves every rom line's CRC
 // through Roms and its file name through RomsByName. Arguments: percent of
-// the real list's size. Counters: build and resolve times, the model's
-// resident memory and the process's peak resident memory.
+// the real list's size. Counters: build and resolve times, the heap the
+// model holds and the process's peak resident memory.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <fstream>
@@ -29,6 +31,12 @@ double StatusKb(const std::string& field) {
   return 0;
 }
 
+// Bytes the allocator has handed out and not yet taken back.
+double HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
 void BuildAndResolve(benchmark::State& state) {
   const zkbench::ModelShape shape = zkbench::MakeModelShape(static_cast<int>(state.range(0)));
   double buildMs = 0;
@@ -36,7 +44,7 @@ void BuildAndResolve(benchmark::State& state) {
   double modelMiB = 0;
   long found = 0;
   for (auto _ : state) {
-    const double rssBefore = StatusKb("VmRSS");
+    const double heapBefore = HeapInUse();
     const auto t0 = std::chrono::steady_clock::now();
     zk::TGamesList games;
     std::vector<zk::TGame*> gameOf(shape.Entries.size(), nullptr);
@@ -58,8 +66,7 @@ void BuildAndResolve(benchmark::State& state) {
       }
     }
     const auto t2 = std::chrono::steady_clock::now();
-    // Later iterations reuse the memory the first one freed.
-    if (modelMiB == 0) modelMiB = (StatusKb("VmRSS") - rssBefore) / 1024.0;
+    modelMiB = (HeapInUse() - heapBefore) / (1024.0 * 1024.0);
     buildMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
     resolveMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
     state.counters["games"] = games.SetsCount();

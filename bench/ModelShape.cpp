@@ -25,8 +25,8 @@ constexpr std::array<const char*, 40> kSyllables = {
     "bl", "cr", "dr", "gr", "pr", "st", "tr", "sf", "mk", "ss", "nb", "ds"};
 constexpr std::array<const char*, 12> kCloneSuffixes = {"j", "u", "a", "b", "2", "3",
                                                         "h", "k", "w", "e", "o", "bl"};
-constexpr std::array<const char*, 8> kRegions = {"World", "Japan", "US", "Europe",
-                                                 "Asia", "Korea", "bootleg", "set 2"};
+constexpr std::array<const char*, 8> kRegions = {"World", "Japan", "US",      "Europe",
+                                                 "Asia",  "Korea", "bootleg", "set 2"};
 
 std::string SetName(int index) {
   std::string name;
@@ -77,7 +77,8 @@ ModelShape MakeModelShape(int percent) {
   }
   // Programmable logic that is often not dumped.
   std::vector<std::uint32_t> pals;
-  for (int i = 1; i <= 300; ++i) pals.push_back(addName(std::string("pal16l8.u").append(std::to_string(i))));
+  for (int i = 1; i <= 300; ++i)
+    pals.push_back(addName(std::string("pal16l8.u").append(std::to_string(i))));
 
   // Clones per set: most sets have none or one, a few have many.
   std::vector<int> cloneCount(static_cast<size_t>(sets), 0);
@@ -89,7 +90,7 @@ ModelShape MakeModelShape(int percent) {
   for (int s = 0; s < sets; ++s) {
     const std::string name = SetName(s);
     Entry parent{name, Title(name) + " (" + kRegions[0] + ")", -1, {}};
-    const int lines = 1 + rnd.Below(rnd.Chance(60) ? 15 : 17);
+    const int lines = 1 + rnd.Below(rnd.Chance(75) ? 15 : 17);
     for (int l = 0; l < lines; ++l) {
       std::uint32_t romName;
       if (rnd.Chance(12))
@@ -110,8 +111,8 @@ ModelShape MakeModelShape(int percent) {
                                      ? kCloneSuffixes[static_cast<size_t>(c)]
                                      : std::to_string(c);
       Entry clone{name + suffix,
-                  Title(name) + " (" + kRegions[static_cast<size_t>(1 + c % 7)] + ")",
-                  parentIndex, parent.Roms};
+                  Title(name) + " (" + kRegions[static_cast<size_t>(1 + c % 7)] + ")", parentIndex,
+                  parent.Roms};
       for (RomLine& line : clone.Roms) {
         if (line.Crc != 0 && rnd.Chance(13)) line.Crc = newCrc();  // another revision
       }

@@ -11,8 +11,8 @@
 namespace zkbench {
 
 struct RomLine {
-  std::uint32_t Crc;  // 0 for a rom without dump
-  std::uint32_t Name; // index into ModelShape::RomNames
+  std::uint32_t Crc;   // 0 for a rom without dump
+  std::uint32_t Name;  // index into ModelShape::RomNames
 };
 
 struct Entry {

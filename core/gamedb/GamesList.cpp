@@ -28,7 +28,9 @@ TGamesList::TGamesList(const std::string& appDir, const std::string& workDir)
   }
 }
 
-TGamesList::~TGamesList() { Clear(); }
+TGamesList::~TGamesList() {
+  Clear();
+}
 
 void TGamesList::Clear() {
   Roms.Clear();

@@ -169,7 +169,8 @@ bool TStringListBase::Locate(std::string_view key, Path& path, Leaf*& leaf, int&
       node = static_cast<Inner*>(node->Nodes[k]);
     }
   }
-  local = static_cast<int>(std::lower_bound(leaf->begin(), leaf->end(), key, below) - leaf->begin());
+  local =
+      static_cast<int>(std::lower_bound(leaf->begin(), leaf->end(), key, below) - leaf->begin());
   index = before + local;
   if (local < static_cast<int>(leaf->size()))
     return SameText((*leaf)[static_cast<size_t>(local)].Key, key);
@@ -223,7 +224,9 @@ int TStringListBase::IndexOfObjectUnderKey(std::string_view key, const void* obj
 
 // ---- insertion --------------------------------------------------------------
 
-int TStringListBase::Add(std::string key) { return AddObjectAt(std::move(key), nullptr, false); }
+int TStringListBase::Add(std::string key) {
+  return AddObjectAt(std::move(key), nullptr, false);
+}
 
 void TStringListBase::Insert(int index, std::string key) {
   InsertObjectAt(index, std::move(key), nullptr);

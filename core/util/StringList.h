@@ -119,8 +119,8 @@ class TStringListBase {
   void Changed(bool appendOnly);
   void CheckIndex(int index) const;
 
-  Leaf small_;                      // every pair while the list fits one leaf
-  Inner* root_ = nullptr;           // the tree once it has outgrown one leaf
+  Leaf small_;             // every pair while the list fits one leaf
+  Inner* root_ = nullptr;  // the tree once it has outgrown one leaf
   int count_ = 0;
   TListOrder order_;
   TDuplicates duplicates_;

@@ -69,7 +69,8 @@ std::string RangeStr(std::string_view text, int from, int to) {
   from = std::max(from, 1);
   to = std::min(to, static_cast<int>(text.size()));
   if (to < from) return {};
-  return std::string(text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1)));
+  return std::string(
+      text.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1)));
 }
 
 int IndexOfPrefix(std::string_view prefix, const TStringListBase& lines) {

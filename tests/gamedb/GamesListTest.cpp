@@ -39,7 +39,8 @@ TEST(GamesList, ReportProgressTruncatesAndTreatsAZeroTotalAsDone) {
   TGamesList games;
   std::vector<int> seen;
   games.OnProgress = [&](int p) { seen.push_back(p); };
-  const std::pair<int, int> calls[] = {{5, 0}, {1, 3}, {2, 3}, {0, 100}, {100, 100}, {44999, 45000}};
+  const std::pair<int, int> calls[] = {{5, 0},   {1, 3},     {2, 3},
+                                       {0, 100}, {100, 100}, {44999, 45000}};
   for (auto [index, total] : calls) games.ReportProgress(index, total);
   EXPECT_EQ(seen, (std::vector<int>{100, 33, 66, 0, 100, 99}));
 }
@@ -61,8 +62,8 @@ TEST(GamesList, EventsAreRaisedInOrderAndSkippedWhenUnbound) {
   games.OnStatus = [&](const std::string& t) { log.push_back("status " + t); };
   games.ReportCounts();
   games.ReportStatus("Loading datas...");
-  EXPECT_EQ(log, (std::vector<std::string>{"sets 1", "clones 2", "roms 2",
-                                            "status Loading datas..."}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"sets 1", "clones 2", "roms 2", "status Loading datas..."}));
 }
 
 TEST(GamesList, FindOrAddGameKeepsOrderAndReplacesTheDescription) {
@@ -165,18 +166,16 @@ TEST_F(SharedRoms, GamesUsingRomNamesEachGameOnceByItsParentFirst) {
   TGame* galaxian = parent->Game;
   TGame* moonaln = otherClone->Game;
   // galaxiana linked first (i = 0), then galaxian (1), galaxianb (2), moonalnb (3).
-  EXPECT_EQ(Using("12345678"),
-            (std::vector<std::pair<std::string, TGame*>>{{"galmidw.u 1", galaxian},
-                                                         {"mb.7f 3", moonaln}}));
+  EXPECT_EQ(Using("12345678"), (std::vector<std::pair<std::string, TGame*>>{
+                                   {"galmidw.u 1", galaxian}, {"mb.7f 3", moonaln}}));
   EXPECT_TRUE(Using("deadbeef").empty());
   EXPECT_EQ(games.GamesUsingRom("deadbeef"), nullptr);
 }
 
 TEST_F(SharedRoms, GamesUsingRomFindsANoDumpRomByItsFileName) {
   // "00000000" is in Roms, so the name is what finds the no-dump rom.
-  EXPECT_EQ(Using("pal.6l"),
-            (std::vector<std::pair<std::string, TGame*>>{{"pal.6l 0", parent->Game},
-                                                         {"pal.6l 1", otherClone->Game}}));
+  EXPECT_EQ(Using("pal.6l"), (std::vector<std::pair<std::string, TGame*>>{
+                                 {"pal.6l 0", parent->Game}, {"pal.6l 1", otherClone->Game}}));
 }
 
 }  // namespace

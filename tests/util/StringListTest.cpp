@@ -30,10 +30,14 @@ TEST(CompareText, FoldsAsciiLettersOnly) {
     int sign;
   };
   const Case cases[] = {
-      {"PacMan", "pacman", 0},   {"a", "B", -1},         {"b", "A", 1},
-      {"a_b", "aab", -1},        // '_' (0x5F) orders before the folded 'a'
-      {"A_B", "aab", -1},        {"abc", "abcd", -1},    {"", "", 0},
-      {"\xc3\x89", "\xc3\xa9", -1},  // UTF-8 letters are not folded
+      {"PacMan", "pacman", 0},
+      {"a", "B", -1},
+      {"b", "A", 1},
+      {"a_b", "aab", -1},  // '_' (0x5F) orders before the folded 'a'
+      {"A_B", "aab", -1},
+      {"abc", "abcd", -1},
+      {"", "", 0},
+      {"\xc3\x89", "\xc3\xa9", -1},    // UTF-8 letters are not folded
       {"abcdefgh1", "ABCDEFGH2", -1},  // the difference after a full word
       {"abcdefghZ", "ABCDEFGHz", 0},
   };
@@ -214,8 +218,7 @@ void CheckSame(const IntList& list, const Reference& ref) {
   }
 }
 
-class StringListModel
-    : public testing::TestWithParam<std::tuple<TListOrder, TDuplicates>> {};
+class StringListModel : public testing::TestWithParam<std::tuple<TListOrder, TDuplicates>> {};
 
 TEST_P(StringListModel, BehavesLikeAPlainSequence) {
   const auto [order, duplicates] = GetParam();
@@ -276,18 +279,16 @@ TEST_P(StringListModel, BehavesLikeAPlainSequence) {
   CheckSame(list, ref);
 }
 
-std::string KindName(
-    const testing::TestParamInfo<std::tuple<TListOrder, TDuplicates>>& kind) {
+std::string KindName(const testing::TestParamInfo<std::tuple<TListOrder, TDuplicates>>& kind) {
   if (std::get<0>(kind.param) == TListOrder::Unsorted) return "Unsorted";
   return std::get<1>(kind.param) == TDuplicates::Ignore ? "SortedIgnore" : "SortedAccept";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllKinds, StringListModel,
-    testing::Values(std::make_tuple(TListOrder::Unsorted, TDuplicates::Accept),
-                    std::make_tuple(TListOrder::Sorted, TDuplicates::Ignore),
-                    std::make_tuple(TListOrder::Sorted, TDuplicates::Accept)),
-    KindName);
+INSTANTIATE_TEST_SUITE_P(AllKinds, StringListModel,
+                         testing::Values(std::make_tuple(TListOrder::Unsorted, TDuplicates::Accept),
+                                         std::make_tuple(TListOrder::Sorted, TDuplicates::Ignore),
+                                         std::make_tuple(TListOrder::Sorted, TDuplicates::Accept)),
+                         KindName);
 
 }  // namespace
 }  // namespace zk

@@ -14,35 +14,45 @@ TEST(TextUtils, ExtractField) {
     const char* expected;
   };
   const Case cases[] = {
-      {"abc", ';', ';', 1, ""},        // no separator
-      {";abc", ';', ';', 1, "abc"},    // last field without final separator
-      {"abc;", ';', ';', 1, ""},       // separator is the last character
+      {"abc", ';', ';', 1, ""},      // no separator
+      {";abc", ';', ';', 1, "abc"},  // last field without final separator
+      {"abc;", ';', ';', 1, ""},     // separator is the last character
       {";c:\\a\\;c:\\b\\;", ';', ';', 1, "c:\\a\\"},
       {";c:\\a\\;c:\\b\\;", ';', ';', 2, "c:\\b\\"},
       {";c:\\a\\;c:\\b\\;", ';', ';', 3, ""},
       {";x;y", ';', ';', 2, "y"},
-      {";x;;y;", ';', ';', 2, ""},     // empty field between two separators
+      {";x;;y;", ';', ';', 2, ""},  // empty field between two separators
       {";x;;y;", ';', ';', 3, "y"},
       {"", ';', ';', 1, ""},
-      {"a;b=c;d", ';', '=', 1, "b"},   // end character other than the separator
+      {"a;b=c;d", ';', '=', 1, "b"},      // end character other than the separator
       {"head;a;b", ';', ';', 0, "head"},  // N = 0: the text before field 1
       {"a=b;c", ';', '=', 0, "a"},
       {";a", ';', ';', -1, ""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ExtractField(c.text, c.sep, c.endCh, c.n), c.expected)
-        << c.text << " field " << c.n;
+    EXPECT_EQ(ExtractField(c.text, c.sep, c.endCh, c.n), c.expected) << c.text << " field " << c.n;
 }
 
 TEST(TextUtils, ExtractA4FieldTakesCacheLinesApart) {
-  const std::string line = "\xA4" "alpha.zip\xA4" "a.bin\xA4" "0123abcd\xA4";
+  const std::string line =
+      "\xA4"
+      "alpha.zip\xA4"
+      "a.bin\xA4"
+      "0123abcd\xA4";
   EXPECT_EQ(ExtractA4Field(line, 1), "alpha.zip");
   EXPECT_EQ(ExtractA4Field(line, 2), "a.bin");
   EXPECT_EQ(ExtractA4Field(line, 3), "0123abcd");
   EXPECT_EQ(ExtractA4Field(line, 4), "");
   // The UTF-8 spelling of the sign is not the separator.
-  EXPECT_EQ(ExtractA4Field("\xC2\xA4" "x", 1), "x");
-  EXPECT_EQ(ExtractField("\xAC" "game\xAC" "desc\xAC", kSepAC, kSepAC, 2), "desc");
+  EXPECT_EQ(ExtractA4Field("\xC2\xA4"
+                           "x",
+                           1),
+            "x");
+  EXPECT_EQ(ExtractField("\xAC"
+                         "game\xAC"
+                         "desc\xAC",
+                         kSepAC, kSepAC, 2),
+            "desc");
 }
 
 TEST(TextUtils, CompactSpaces) {
@@ -89,11 +99,26 @@ TEST(TextUtils, LeftRightAndRange) {
 TEST(TextUtils, IndexOfPrefixIsExact) {
   TStrings lines;
   lines.Add("1.20");
-  lines.Add("\xA4" "alpha.zip\xA4" "a.bin\xA4");
-  lines.Add("\xA4" "Alpha.zip\xA4" "b.bin\xA4");
-  EXPECT_EQ(IndexOfPrefix("\xA4" "Alpha.zip", lines), 2);
-  EXPECT_EQ(IndexOfPrefix("\xA4" "alpha.zip", lines), 1);
-  EXPECT_EQ(IndexOfPrefix("\xA4" "beta", lines), -1);
+  lines.Add(
+      "\xA4"
+      "alpha.zip\xA4"
+      "a.bin\xA4");
+  lines.Add(
+      "\xA4"
+      "Alpha.zip\xA4"
+      "b.bin\xA4");
+  EXPECT_EQ(IndexOfPrefix("\xA4"
+                          "Alpha.zip",
+                          lines),
+            2);
+  EXPECT_EQ(IndexOfPrefix("\xA4"
+                          "alpha.zip",
+                          lines),
+            1);
+  EXPECT_EQ(IndexOfPrefix("\xA4"
+                          "beta",
+                          lines),
+            -1);
   EXPECT_EQ(IndexOfPrefix("1.20 and more", lines), -1);  // longer than the line
   EXPECT_EQ(IndexOfPrefix("", lines), 0);
 }
