@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build           # compiler and build
+  g++ cmake ninja-build pkgconf   # compiler and build
+  libzip-dev zlib1g-dev           # archive add, extract and delete; CRC-32
   libgtest-dev libgmock-dev       # unit tests
   libbenchmark-dev                # benchmarks
 )

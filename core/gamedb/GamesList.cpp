@@ -16,6 +16,7 @@ std::string WithTrailingSlash(std::string dir) {
 
 TGamesList::TGamesList() : TStringList<TGame>(TListOrder::Unsorted) {
   AppDir = WithTrailingSlash(std::filesystem::current_path().string());
+  StartZipMaster();
 }
 
 TGamesList::TGamesList(const std::string& appDir, const std::string& workDir)
@@ -26,10 +27,31 @@ TGamesList::TGamesList(const std::string& appDir, const std::string& workDir)
     std::filesystem::current_path(workDir, ec);
     if (ec) throw EZkError("Cannot enter the work directory " + workDir + ": " + ec.message());
   }
+  StartZipMaster();
+}
+
+void TGamesList::StartZipMaster() {
+  ZipMaster = std::make_unique<TZipMaster>();
+  ZipMaster->OnCRC32Error = [this](const std::string&, std::uint32_t, std::uint32_t,
+                                   bool& doExtract) {
+    doExtract = false;
+    ZipMaster->ErrCode = 20;
+    ZipMaster->Message = "Bad CRC. Archive is corrupted.";
+  };
+  ZipMaster->LoadZipLibrary();
+  ZipMaster->LoadUnzipLibrary();
+  if (ZipMaster->ErrCode != 0) {
+    if (OnFatalError) OnFatalError(kZipLibrariesMissingText);
+    if (OnTerminate) OnTerminate();
+    throw EZkError(kZipLibrariesMissingText);
+  }
 }
 
 TGamesList::~TGamesList() {
   Clear();
+  ZipMaster.reset();
+  TZipMaster::UnloadZipLibrary();
+  TZipMaster::UnloadUnzipLibrary();
 }
 
 void TGamesList::Clear() {

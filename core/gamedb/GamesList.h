@@ -10,10 +10,17 @@
 #include "gamedb/Rom.h"
 #include "gamedb/RomsList.h"
 #include "util/StringList.h"
+#include "zip/ZipMaster.h"
 
 namespace zk {
 
 class TTreeNode;
+
+// Shown when the archive libraries do not work; the program then ends.
+inline constexpr const char* kZipLibrariesMissingText =
+    "*** Zipdll.dll or unzdll.dll not found***\n\n"
+    "You must install these files in your windows system directory\n"
+    "Download them from Zelkovane HomePage (see documentation)";
 
 // The game database: game name -> TGame, unsorted, in the order the games
 // were created (the emulator's order). It owns its games; Clones owns every
@@ -25,6 +32,9 @@ class TGamesList : public TStringList<TGame> {
   // AppDir is appDir (games.dat lives there); when workDir is not empty the
   // current directory becomes workDir, where temporary files and extracted
   // members go. EZkError when workDir cannot be entered.
+  // Both then create ZipMaster and check the archive libraries: when they do
+  // not work, OnFatalError shows kZipLibrariesMissingText, OnTerminate ends
+  // the program, and should it return, EZkError carries the text.
   TGamesList(const std::string& appDir, const std::string& workDir);
   ~TGamesList() override;
 
@@ -57,6 +67,14 @@ class TGamesList : public TStringList<TGame> {
   TStringList<TRom> NoDumpRoms{TListOrder::Sorted, TDuplicates::Ignore};
   // Scratch lines of the readers (batch files, output files, games.dat).
   TStrings WorkList{TListOrder::Unsorted};
+  // The database's archive component: lists dropped archives. Its CRC error
+  // handler refuses a damaged member.
+  std::unique_ptr<TZipMaster> ZipMaster;
+
+  // Process-wide, set by the application: its error box with an OK button,
+  // and the immediate end of the program.
+  static inline std::function<void(const std::string& text)> OnFatalError;
+  static inline std::function<void()> OnTerminate;
 
   int SetsCount() const { return Count(); }
   int ClonesCount() const { return Clones.Count(); }
@@ -77,6 +95,9 @@ class TGamesList : public TStringList<TGame> {
   // does; i is the clone's position in the rom's Clones. None when the rom is
   // unknown.
   std::unique_ptr<TStringList<TGame>> GamesUsingRom(const std::string& key) const;
+
+ private:
+  void StartZipMaster();
 };
 
 }  // namespace zk
