@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds with, when any is missing.
+# install-deps.sh [fuzz]: installs the Debian packages the project builds
+# with, when any is missing; "fuzz" adds clang and its fuzzing runtime.
 # Idempotent: with everything present it changes nothing and needs no network.
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkgconf   # compiler and build
   libzip-dev zlib1g-dev           # archive add, extract and delete; CRC-32
+  libexpat1-dev                   # streaming XML game lists
   libgtest-dev libgmock-dev       # unit tests
   libbenchmark-dev                # benchmarks
 )
+
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

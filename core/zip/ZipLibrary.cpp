@@ -103,8 +103,7 @@ bool ExtractOne(zip_t* za, std::uint64_t index, const std::string& forFile,
   const auto found = static_cast<std::uint32_t>(crc);
   if (ok && (crcReported || found != st.crc))
     ok = onBadCrc && onBadCrc(forFile, found, static_cast<std::uint32_t>(st.crc));
-  ok = ::fsync(fd) == 0 && ok;
-  ::close(fd);
+  ok = ::close(fd) == 0 && ok;
   // link() refuses an existing target: a file that appeared meanwhile is kept.
   ok = ok && ::link(temp.c_str(), target.c_str()) == 0;
   ::unlink(temp.c_str());
