@@ -5,21 +5,19 @@
 
 namespace zk {
 
-TRom* TClone::AddRom(TGamesList& games, const std::string& crc, const std::string& romName) {
+TRom* TClone::AddRom(TGamesList& games, std::string_view crc, std::string_view romName) {
   const bool noDumpLine = crc == kNoDumpCrc;
   TRom* rom = nullptr;
-  if (!noDumpLine) {
-    if (const int i = games.Roms.IndexOf(crc); i >= 0) rom = games.Roms.Objects(i);
-  }
+  if (!noDumpLine) games.Roms.Lookup(crc, rom);
   if (!rom) {
-    const int byName = games.RomsByName.IndexOf(romName);
-    TRom* named = byName >= 0 ? games.RomsByName.Objects(byName) : nullptr;
+    TRom* named = nullptr;
+    games.RomsByName.Lookup(romName, named);
     if (!named || (!named->NoDump && !noDumpLine)) {
       // A new content, or a different rom that only shares the file name.
-      rom = new TRom(crc);
-      games.Roms.AddObject(crc, rom);
+      rom = new TRom(std::string(crc));
+      games.Roms.PutObject(rom->Crc, rom);
       if (noDumpLine) {
-        games.NoDumpRoms.AddObject(romName, rom);
+        games.NoDumpRoms.PutObject(romName, rom);
         rom->NoDump = true;
       }
     } else {
@@ -29,12 +27,12 @@ TRom* TClone::AddRom(TGamesList& games, const std::string& crc, const std::strin
       const std::string oldKey = rom->Crc;
       if (rom->NoDump) rom->Crc = crc;
       if (const int at = games.Roms.IndexOfObject(oldKey, rom); at >= 0) games.Roms.Delete(at);
-      games.Roms.AddObject(rom->Crc, rom);
+      games.Roms.PutObject(rom->Crc, rom);
     }
   }
-  Roms.AddObject(romName, rom);
+  Roms.AddObject(std::string(romName), rom);
   rom->Clones.AddObject(Name, this);
-  games.RomsByName.AddObject(romName, rom);
+  games.RomsByName.PutObject(romName, rom);
   if (noDumpLine) rom->NoDump = true;
   return rom;
 }

@@ -30,7 +30,7 @@ class TClone {
   // by CRC, else by file name (no-dump lines join the rom of that name and a
   // no-dump rom takes the CRC of a later line), else a new rom. Returns the
   // rom linked.
-  TRom* AddRom(TGamesList& games, const std::string& crc, const std::string& romName);
+  TRom* AddRom(TGamesList& games, std::string_view crc, std::string_view romName);
 
   // The file name under which this clone lists the first rom whose Crc
   // equals crc exactly; empty when there is none.

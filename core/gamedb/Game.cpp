@@ -8,9 +8,9 @@ namespace zk {
 
 TClone* TGame::AddClone(const std::string& name, const std::string& description) {
   if (!Owner) throw EZkError("Game " + Name + " belongs to no game database");
-  if (const int i = Owner->Clones.IndexOf(name); i >= 0) return Owner->Clones.Objects(i);
+  if (TClone* known = nullptr; Owner->Clones.Lookup(name, known)) return known;
   auto* clone = new TClone(name, description, this);
-  Owner->Clones.AddObject(name, clone);
+  Owner->Clones.PutObject(name, clone);
   Clones.AddObject(name, clone);
   return clone;
 }

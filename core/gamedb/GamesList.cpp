@@ -16,12 +16,15 @@ std::string WithTrailingSlash(std::string dir) {
 
 TGamesList::TGamesList() : TStringList<TGame>(TListOrder::Unsorted) {
   AppDir = WithTrailingSlash(std::filesystem::current_path().string());
+  WorkDir = AppDir;
   StartZipMaster();
 }
 
 TGamesList::TGamesList(const std::string& appDir, const std::string& workDir)
     : TStringList<TGame>(TListOrder::Unsorted) {
   AppDir = WithTrailingSlash(appDir);
+  WorkDir = workDir.empty() ? WithTrailingSlash(std::filesystem::current_path().string())
+                            : WithTrailingSlash(workDir);
   if (!workDir.empty()) {
     std::error_code ec;
     std::filesystem::current_path(workDir, ec);
@@ -57,6 +60,7 @@ TGamesList::~TGamesList() {
 void TGamesList::Clear() {
   Roms.Clear();
   Clones.Clear();
+  displacedClones_.clear();
   for (int i = 0; i < Count(); ++i) delete Objects(i);
   TStringList<TGame>::Clear();
 }

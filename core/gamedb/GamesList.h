@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gamedb/Clone.h"
 #include "gamedb/ClonesList.h"
@@ -50,7 +52,7 @@ class TGamesList : public TStringList<TGame> {
   std::function<void(int percent)> OnProgress;
   std::function<void(const std::string& text)> OnStatus;
   // rom file name -> the rom most recently linked under that name.
-  TStringList<TRom> RomsByName{TListOrder::Sorted, TDuplicates::Ignore};
+  TStringList<TRom> RomsByName{TListOrder::Sorted, TDuplicates::Ignore, TKeyIndex::Hashed};
   std::function<void(const std::string& version)> OnVersion;
   std::function<void(int count)> OnSetsCount;
   std::function<void(int count)> OnClonesCount;
@@ -59,12 +61,14 @@ class TGamesList : public TStringList<TGame> {
   std::string AppDir;   // ends with "/"
   std::string MameDir;  // MameExe up to and including its last separator
   std::string MameExe;
+  // The private work directory (ends with "/"): temporary and output files.
+  std::string WorkDir;
   // every clone by name; owning
-  TClonesList Clones{TListOrder::Sorted, TDuplicates::Ignore};
+  TClonesList Clones{TListOrder::Sorted, TDuplicates::Ignore, TKeyIndex::Hashed};
   // every rom by Crc; "00000000" once per distinct rom without dump; owning
-  TRomsList Roms{TListOrder::Sorted, TDuplicates::Accept};
+  TRomsList Roms{TListOrder::Sorted, TDuplicates::Accept, TKeyIndex::Hashed};
   // rom file name -> rom, for roms listed with CRC "00000000"
-  TStringList<TRom> NoDumpRoms{TListOrder::Sorted, TDuplicates::Ignore};
+  TStringList<TRom> NoDumpRoms{TListOrder::Sorted, TDuplicates::Ignore, TKeyIndex::Hashed};
   // Scratch lines of the readers (batch files, output files, games.dat).
   TStrings WorkList{TListOrder::Unsorted};
   // The database's archive component: lists dropped archives. Its CRC error
@@ -96,8 +100,51 @@ class TGamesList : public TStringList<TGame> {
   // unknown.
   std::unique_ptr<TStringList<TGame>> GamesUsingRom(const std::string& key) const;
 
+  // --- the emulator -------------------------------------------------------
+  // True when MameExe is a usable emulator: it exists, is not "mame32.exe"
+  // (any letter case), and "/?" (or, for emulators that refuse it, "-help")
+  // ends with status 0; MameVersion is then the first output line up to its
+  // first "-", blanks compacted, and MameDir the directory of MameExe. The
+  // output file is removed in every case. EListIndexError when the emulator
+  // printed nothing.
+  bool ReadMameVersion();
+
+  // --- the game list ------------------------------------------------------
+  // Fills the database from AppDir + "games.dat" when present, else from the
+  // emulator's -listinfo (or -listxml) output, and then writes games.dat.
+  void LoadGames();
+  // Reads the -listinfo lines held in WorkList into the database.
+  void ReadListInfo();
+  // Reads an emulator's -listxml file into the database, streaming.
+  void ReadListXml(const std::string& path);
+
+  // --- the cache ------------------------------------------------------------
+  // Writes the database as games.dat lines to fileName (through a temporary
+  // file and a rename).
+  void SaveToCache(const std::string& fileName);
+  // Loads AppDir + "games.dat"; a file that does not fit the emulator (or has
+  // fewer than its three header lines) is deleted and LoadGames runs again.
+  void LoadFromCache();
+
+  // Reader steps shared by the text and XML game lists.
+  // Links one rom line of clone: the Neo-Geo BIOS files go to the "neogeo"
+  // set once, every other rom through AddRom; a no-dump line's rom is
+  // registered in NoDumpRoms. Returns the rom linked, or none.
+  TRom* LinkListedRom(TClone* clone, const std::string& crc, const std::string& romName);
+  // The game a listed entry belongs to: its parent's (created on the spot,
+  // described by its name, when not read yet), or a game of its own.
+  TGame* GameOfEntry(const std::string& name, const std::string& description,
+                     const std::string& cloneOf);
+
  private:
   void StartZipMaster();
+  // Runs the emulator with one option, standard output into WorkDir + file.
+  int RunEmulator(const std::string& option, const std::string& outputFile);
+  void DeleteWorkFiles(std::initializer_list<const char*> names);
+
+  // Clones read back from a cache in which their name occurs twice: the
+  // index keeps the later one; these are still owned and freed by Clear.
+  std::vector<std::unique_ptr<TClone>> displacedClones_;
 };
 
 }  // namespace zk

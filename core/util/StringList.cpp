@@ -23,8 +23,11 @@ constexpr int kInnerMax = 64;
 constexpr int kHashFrom = 32;
 }  // namespace
 
-TStringListBase::TStringListBase(TListOrder order, TDuplicates duplicates)
-    : order_(order), duplicates_(duplicates) {}
+TStringListBase::TStringListBase(TListOrder order, TDuplicates duplicates, TKeyIndex keyIndex)
+    : order_(order), duplicates_(duplicates) {
+  if (keyIndex == TKeyIndex::Hashed && order == TListOrder::Sorted)
+    keyHash_ = std::make_unique<TKeyHash>();
+}
 
 TStringListBase::~TStringListBase() {
   if (root_) FreeTree(root_);
@@ -33,6 +36,7 @@ TStringListBase::~TStringListBase() {
 void TStringListBase::Inner::InsertKid(int at, void* node, int count, std::string sep) {
   Nodes.insert(Nodes.begin() + at, node);
   Counts.insert(Counts.begin() + at, count);
+  SepPrefixes.insert(SepPrefixes.begin() + at, FoldedPrefix(sep));
   Seps.insert(Seps.begin() + at, std::move(sep));
 }
 
@@ -40,6 +44,7 @@ void TStringListBase::Inner::EraseKid(int at) {
   Nodes.erase(Nodes.begin() + at);
   Counts.erase(Counts.begin() + at);
   Seps.erase(Seps.begin() + at);
+  SepPrefixes.erase(SepPrefixes.begin() + at);
 }
 
 void TStringListBase::Inner::MoveTail(int from, Inner& right) {
@@ -47,9 +52,11 @@ void TStringListBase::Inner::MoveTail(int from, Inner& right) {
   right.Counts.assign(Counts.begin() + from, Counts.end());
   right.Seps.assign(std::make_move_iterator(Seps.begin() + from),
                     std::make_move_iterator(Seps.end()));
+  right.SepPrefixes.assign(SepPrefixes.begin() + from, SepPrefixes.end());
   Nodes.resize(static_cast<size_t>(from));
   Counts.resize(static_cast<size_t>(from));
   Seps.resize(static_cast<size_t>(from));
+  SepPrefixes.resize(static_cast<size_t>(from));
 }
 
 void TStringListBase::FreeTree(Inner* node) {
@@ -67,11 +74,13 @@ void TStringListBase::Clear() {
   root_ = nullptr;
   Leaf().swap(small_);
   count_ = 0;
+  if (keyHash_) keyHash_->Clear();
   Changed(false);
 }
 
 void TStringListBase::Changed(bool appendOnly) {
   fingerLeaf_ = nullptr;
+  lastLocateValid_ = false;
   if (!appendOnly) firstIndex_.reset();
 }
 
@@ -114,15 +123,46 @@ const TStringListBase::Entry& TStringListBase::EntryAt(int index) const {
 
 void TStringListBase::SetObjectAt(int index, void* object) {
   CheckIndex(index);
-  const Leaf* leaf = LeafAt(index);
-  const_cast<Leaf*>(leaf)->at(static_cast<size_t>(index)).Object = object;
+  int local = index;
+  const Leaf* leaf = LeafAt(local);
+  Entry& entry = const_cast<Leaf*>(leaf)->at(static_cast<size_t>(local));
+  entry.Object = object;
+  if (keyHash_ && (index == 0 || !SameText(Strings(index - 1), entry.Key)))
+    keyHash_->Assign(entry.Key, object);
+}
+
+void TStringListBase::HashFirstOf(std::string_view key, int firstIndex) {
+  if (firstIndex < count_ && SameText(Strings(firstIndex), key))
+    keyHash_->Assign(key, ObjectAt(firstIndex));
+  else
+    keyHash_->Erase(key);
+}
+
+bool TStringListBase::LookupAt(std::string_view key, void*& object) const {
+  if (keyHash_) {
+    object = nullptr;
+    return keyHash_->Find(key, object);
+  }
+  const int index = IndexOf(key);
+  object = index >= 0 ? ObjectAt(index) : nullptr;
+  return index >= 0;
+}
+
+void TStringListBase::PutObjectAt(std::string_view key, void* object) {
+  if (keyHash_ && duplicates_ == TDuplicates::Ignore) {
+    void* present = nullptr;
+    if (keyHash_->Find(key, present) && present == object) return;
+  }
+  AddObjectAt(std::string(key), object, true);
 }
 
 void TStringListBase::SetString(int index, std::string key) {
   if (Sorted()) throw EListOperationError();
   CheckIndex(index);
   const Leaf* leaf = LeafAt(index);
-  const_cast<Leaf*>(leaf)->at(static_cast<size_t>(index)).Key = std::move(key);
+  Entry& entry = const_cast<Leaf*>(leaf)->at(static_cast<size_t>(index));
+  entry.Prefix = FoldedPrefix(key);
+  entry.Key = std::move(key);
   Changed(false);
 }
 
@@ -148,7 +188,19 @@ TStringListBase::Leaf* TStringListBase::DescendByIndex(int& index, Path& path, b
 bool TStringListBase::Locate(std::string_view key, Path& path, Leaf*& leaf, int& local,
                              int& index) const {
   if (!Sorted()) throw EListOperationError();
-  auto below = [](const Entry& e, std::string_view k) { return CompareText(e.Key, k) < 0; };
+  const std::uint64_t keyPrefix = FoldedPrefix(key);
+  auto below = [&](const Entry& e, std::string_view k) {
+    return e.Prefix != keyPrefix ? e.Prefix < keyPrefix : CompareText(e.Key, k) < 0;
+  };
+  if (root_ && lastLocateValid_ && lastLocate_->Key == key) {
+    const LastLocate& last = *lastLocate_;
+    path.Depth = last.Where.Depth;
+    std::copy(last.Where.Steps, last.Where.Steps + last.Where.Depth, path.Steps);
+    leaf = last.InLeaf;
+    local = last.Local;
+    index = last.Index;
+    return last.Found;
+  }
   int before = 0;
   if (!root_) {
     leaf = const_cast<Leaf*>(&small_);
@@ -156,10 +208,20 @@ bool TStringListBase::Locate(std::string_view key, Path& path, Leaf*& leaf, int&
     Inner* node = root_;
     for (;;) {
       // The last child (after the first) whose separator orders below key.
-      const auto sep = std::lower_bound(
-          node->Seps.begin() + 1, node->Seps.end(), key,
-          [](const std::string& s, std::string_view k) { return CompareText(s, k) < 0; });
-      const int k = static_cast<int>(sep - node->Seps.begin()) - 1;
+      int lo = 1;
+      int hi = node->Size();
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const std::uint64_t p = node->SepPrefixes[static_cast<size_t>(mid)];
+        const bool isBelow = p != keyPrefix
+                                 ? p < keyPrefix
+                                 : CompareText(node->Seps[static_cast<size_t>(mid)], key) < 0;
+        if (isBelow)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      const int k = lo - 1;
       for (int j = 0; j < k; ++j) before += node->Counts[j];
       path.Steps[path.Depth++] = {node, k};
       if (node->LeafKids) {
@@ -172,10 +234,24 @@ bool TStringListBase::Locate(std::string_view key, Path& path, Leaf*& leaf, int&
   local =
       static_cast<int>(std::lower_bound(leaf->begin(), leaf->end(), key, below) - leaf->begin());
   index = before + local;
+  bool found = false;
   if (local < static_cast<int>(leaf->size()))
-    return SameText((*leaf)[static_cast<size_t>(local)].Key, key);
-  // Past the leaf's end, the lower bound is the first pair of the next leaf.
-  return index < count_ && SameText(Strings(index), key);
+    found = SameText((*leaf)[static_cast<size_t>(local)].Key, key);
+  else  // past the leaf's end, the lower bound is the first pair of the next leaf
+    found = index < count_ && SameText(Strings(index), key);
+  if (root_) {
+    if (!lastLocate_) lastLocate_ = std::make_unique<LastLocate>();
+    LastLocate& last = *lastLocate_;
+    last.Key.assign(key);
+    last.Where.Depth = path.Depth;
+    std::copy(path.Steps, path.Steps + path.Depth, last.Where.Steps);
+    last.InLeaf = leaf;
+    last.Local = local;
+    last.Index = index;
+    last.Found = found;
+    lastLocateValid_ = true;
+  }
+  return found;
 }
 
 bool TStringListBase::Find(std::string_view key, int& index) const {
@@ -246,7 +322,9 @@ int TStringListBase::AddObjectAt(std::string key, void* object, bool replaceObje
     return index;
   }
   Changed(false);
-  InsertInLeaf(leaf, local, path, Entry{std::move(key), object});
+  if (keyHash_) keyHash_->Assign(key, object);  // the new pair is the first of its key
+  const std::uint64_t prefix = FoldedPrefix(key);
+  InsertInLeaf(leaf, local, path, Entry{std::move(key), object, prefix});
   return index;
 }
 
@@ -259,7 +337,8 @@ void TStringListBase::InsertObjectAt(int index, std::string key, void* object) {
   Path path;
   Leaf* leaf = &small_;
   if (root_) leaf = DescendByIndex(index, path, true);
-  InsertInLeaf(leaf, index, path, Entry{std::move(key), object});
+  const std::uint64_t prefix = FoldedPrefix(key);
+  InsertInLeaf(leaf, index, path, Entry{std::move(key), object, prefix});
 }
 
 void TStringListBase::InsertInLeaf(Leaf* leaf, int local, Path& path, Entry entry) {
@@ -284,7 +363,7 @@ void TStringListBase::SplitLeaf(Leaf* leaf, Path& path) {
     left->reserve(kLeafMax + 1);
     std::move(leaf->begin(), leaf->end(), std::back_inserter(*left));
     Leaf().swap(small_);
-    root_ = new Inner{true, {}, {}, {}};
+    root_ = new Inner{true, {}, {}, {}, {}};
     root_->InsertKid(0, left, static_cast<int>(left->size()), std::string());
     root_->InsertKid(1, right, rightCount, std::move(sep));
     return;
@@ -299,7 +378,7 @@ void TStringListBase::SplitLeaf(Leaf* leaf, Path& path) {
 // when it is the root.
 void TStringListBase::SplitInner(Path& path, int level) {
   Inner* node = path.Steps[level].Node;
-  auto* right = new Inner{node->LeafKids, {}, {}, {}};
+  auto* right = new Inner{node->LeafKids, {}, {}, {}, {}};
   node->MoveTail(node->Size() / 2, *right);
   int rightCount = 0;
   for (int c : right->Counts) rightCount += c;
@@ -307,7 +386,7 @@ void TStringListBase::SplitInner(Path& path, int level) {
   if (level == 0) {
     int leftCount = 0;
     for (int c : node->Counts) leftCount += c;
-    root_ = new Inner{false, {}, {}, {}};
+    root_ = new Inner{false, {}, {}, {}, {}};
     root_->InsertKid(0, node, leftCount, std::string());
     root_->InsertKid(1, right, rightCount, std::move(sep));
     return;
@@ -322,6 +401,17 @@ void TStringListBase::SplitInner(Path& path, int level) {
 
 void TStringListBase::Delete(int index) {
   CheckIndex(index);
+  if (keyHash_) {
+    const std::string key = Strings(index);
+    const bool first = index == 0 || !SameText(Strings(index - 1), key);
+    DeletePair(index);
+    if (first) HashFirstOf(key, index);
+    return;
+  }
+  DeletePair(index);
+}
+
+void TStringListBase::DeletePair(int index) {
   Changed(false);
   if (!root_) {
     small_.erase(small_.begin() + index);

@@ -7,10 +7,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/KeyHash.h"
+
 namespace zk {
 
 enum class TListOrder : std::uint8_t { Unsorted, Sorted };
 enum class TDuplicates : std::uint8_t { Ignore, Accept };
+// Sorted lists that are searched far more often than walked can keep a hash
+// of their keys beside the order: Lookup and PutObject then answer without
+// a search of the order.
+enum class TKeyIndex : std::uint8_t { None, Hashed };
 
 // An ordered sequence of (key, object) pairs; the one container of the model.
 //
@@ -35,10 +41,12 @@ class TStringListBase {
   struct Entry {
     std::string Key;
     void* Object;
+    std::uint64_t Prefix;  // FoldedPrefix(Key): most comparisons end here
   };
 
   explicit TStringListBase(TListOrder order = TListOrder::Unsorted,
-                           TDuplicates duplicates = TDuplicates::Ignore);
+                           TDuplicates duplicates = TDuplicates::Ignore,
+                           TKeyIndex keyIndex = TKeyIndex::None);
   virtual ~TStringListBase();
   TStringListBase(const TStringListBase&) = delete;
   TStringListBase& operator=(const TStringListBase&) = delete;
@@ -77,6 +85,11 @@ class TStringListBase {
   // Sorted lists: the same answer as IndexOfObjectAt for an object held once,
   // found among the pairs keyed key before falling back to the full scan.
   int IndexOfObjectUnderKey(std::string_view key, const void* object) const;
+  // The object of the first pair with key; false when key is absent.
+  bool LookupAt(std::string_view key, void*& object) const;
+  // AddObject without the position: nothing to do when a hashed list
+  // ignoring duplicates already has (key -> object).
+  void PutObjectAt(std::string_view key, void* object);
 
  private:
   using Leaf = std::vector<Entry>;
@@ -88,6 +101,7 @@ class TStringListBase {
     std::vector<void*> Nodes;
     std::vector<int> Counts;
     std::vector<std::string> Seps;
+    std::vector<std::uint64_t> SepPrefixes;  // FoldedPrefix of each separator
     int Size() const { return static_cast<int>(Nodes.size()); }
     void InsertKid(int at, void* node, int count, std::string sep);
     void EraseKid(int at);
@@ -113,22 +127,39 @@ class TStringListBase {
   void InsertInLeaf(Leaf* leaf, int local, Path& path, Entry entry);
   void SplitLeaf(Leaf* leaf, Path& path);
   void SplitInner(Path& path, int level);
+  void DeletePair(int index);
   void RemoveEmptyLeaf(Path& path);
   void CollapseRoot();
   void FreeTree(Inner* node);
   void Changed(bool appendOnly);
   void CheckIndex(int index) const;
+  // Keeps keyHash_ on the first object of each key as pairs come and go.
+  void HashFirstOf(std::string_view key, int firstIndex);
 
   Leaf small_;             // every pair while the list fits one leaf
   Inner* root_ = nullptr;  // the tree once it has outgrown one leaf
   int count_ = 0;
   TListOrder order_;
   TDuplicates duplicates_;
+  // The last search by key in tree form, reused by the next search for the
+  // same key while the list has not changed (a lookup followed by an add).
+  struct LastLocate {
+    std::string Key;
+    Path Where;
+    Leaf* InLeaf;
+    int Local;
+    int Index;
+    bool Found;
+  };
+  mutable std::unique_ptr<LastLocate> lastLocate_;
+  mutable bool lastLocateValid_ = false;
   mutable const Leaf* fingerLeaf_ = nullptr;  // last leaf reached by position
   mutable int fingerStart_ = 0;               // position of its first pair
   // Unsorted lists: folded key -> first position, built by IndexOf on a long
   // list and kept while pairs are only appended.
   mutable std::unique_ptr<std::unordered_map<std::string, int>> firstIndex_;
+  // TKeyIndex::Hashed: key -> object of the first pair with that key.
+  std::unique_ptr<TKeyHash> keyHash_;
 };
 
 // Typed view of a string list: T is the class of the objects.
@@ -169,6 +200,15 @@ class TStringList : public TStringListBase {
   int IndexOfObject(std::string_view key, const T* object) const {
     return IndexOfObjectUnderKey(key, object);
   }
+  // The object of the first pair with key; false when key is absent.
+  bool Lookup(std::string_view key, T*& object) const {
+    void* found = nullptr;
+    const bool present = LookupAt(key, found);
+    object = static_cast<T*>(found);
+    return present;
+  }
+  // AddObject when the position is not wanted.
+  void PutObject(std::string_view key, T* object) { PutObjectAt(key, object); }
 };
 
 // A list of lines or names without objects.

@@ -215,14 +215,19 @@ void CheckSame(const IntList& list, const Reference& ref) {
   for (int i = 0; i < list.Count(); ++i) {
     ASSERT_EQ(list.Strings(i), ref.pairs[static_cast<size_t>(i)].first) << "at " << i;
     ASSERT_EQ(list.Objects(i), ref.pairs[static_cast<size_t>(i)].second) << "at " << i;
+    // Every key finds the object of its first pair.
+    int* found = nullptr;
+    ASSERT_TRUE(list.Lookup(list.Strings(i), found));
+    ASSERT_EQ(found, list.Objects(list.IndexOf(list.Strings(i)))) << "at " << i;
   }
 }
 
-class StringListModel : public testing::TestWithParam<std::tuple<TListOrder, TDuplicates>> {};
+using ListKind = std::tuple<TListOrder, TDuplicates, TKeyIndex>;
+class StringListModel : public testing::TestWithParam<ListKind> {};
 
 TEST_P(StringListModel, BehavesLikeAPlainSequence) {
-  const auto [order, duplicates] = GetParam();
-  IntList list(order, duplicates);
+  const auto [order, duplicates, keyIndex] = GetParam();
+  IntList list(order, duplicates, keyIndex);
   Reference ref{order, duplicates, {}};
   std::vector<int> objects(5000);
   std::mt19937 rnd(42);
@@ -238,16 +243,30 @@ TEST_P(StringListModel, BehavesLikeAPlainSequence) {
     int* object = &objects[rnd() % objects.size()];
     if (op < 6 || ref.pairs.size() < 10) {
       ASSERT_EQ(list.AddObject(key, object), ref.AddObject(key, object)) << "step " << step;
-    } else if (op < 8) {
+    } else if (op < 7) {
       const int i = static_cast<int>(rnd() % ref.pairs.size());
       list.Delete(i);
       ref.pairs.erase(ref.pairs.begin() + i);
+    } else if (op < 8) {
+      const int i = static_cast<int>(rnd() % ref.pairs.size());
+      list.SetObject(i, object);
+      ref.pairs[static_cast<size_t>(i)].second = object;
     } else if (op < 9 && order == TListOrder::Unsorted) {
       const int i = static_cast<int>(rnd() % (ref.pairs.size() + 1));
       list.InsertObject(i, key, object);
       ref.pairs.insert(ref.pairs.begin() + i, {key, object});
+    } else if (op < 9 && order == TListOrder::Sorted) {
+      // Adding without asking for the position.
+      list.PutObject(key, object);
+      ref.AddObject(key, object);
     } else {
-      ASSERT_EQ(list.IndexOf(key), ref.IndexOf(key)) << "step " << step << " " << key;
+      const int expected = ref.IndexOf(key);
+      ASSERT_EQ(list.IndexOf(key), expected) << "step " << step << " " << key;
+      int* found = nullptr;
+      ASSERT_EQ(list.Lookup(key, found), expected >= 0) << "step " << step << " " << key;
+      if (expected >= 0) {
+        ASSERT_EQ(found, ref.pairs[static_cast<size_t>(expected)].second);
+      }
     }
     if (step % 1000 == 0) CheckSame(list, ref);
   }
@@ -279,16 +298,21 @@ TEST_P(StringListModel, BehavesLikeAPlainSequence) {
   CheckSame(list, ref);
 }
 
-std::string KindName(const testing::TestParamInfo<std::tuple<TListOrder, TDuplicates>>& kind) {
+std::string KindName(const testing::TestParamInfo<ListKind>& kind) {
   if (std::get<0>(kind.param) == TListOrder::Unsorted) return "Unsorted";
-  return std::get<1>(kind.param) == TDuplicates::Ignore ? "SortedIgnore" : "SortedAccept";
+  return std::string(std::get<1>(kind.param) == TDuplicates::Ignore ? "SortedIgnore"
+                                                                    : "SortedAccept") +
+         (std::get<2>(kind.param) == TKeyIndex::Hashed ? "Hashed" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, StringListModel,
-                         testing::Values(std::make_tuple(TListOrder::Unsorted, TDuplicates::Accept),
-                                         std::make_tuple(TListOrder::Sorted, TDuplicates::Ignore),
-                                         std::make_tuple(TListOrder::Sorted, TDuplicates::Accept)),
-                         KindName);
+INSTANTIATE_TEST_SUITE_P(
+    AllKinds, StringListModel,
+    testing::Values(ListKind{TListOrder::Unsorted, TDuplicates::Accept, TKeyIndex::None},
+                    ListKind{TListOrder::Sorted, TDuplicates::Ignore, TKeyIndex::None},
+                    ListKind{TListOrder::Sorted, TDuplicates::Accept, TKeyIndex::None},
+                    ListKind{TListOrder::Sorted, TDuplicates::Ignore, TKeyIndex::Hashed},
+                    ListKind{TListOrder::Sorted, TDuplicates::Accept, TKeyIndex::Hashed}),
+    KindName);
 
 }  // namespace
 }  // namespace zk
