@@ -9,3 +9,4 @@ for scale in 25 50 100; do
   build/bin/zk_bench_model --benchmark_filter="/${scale}\$" "$@"
 done
 build/bin/zk_bench_zip_list "$@"
+bench/gamelist.sh

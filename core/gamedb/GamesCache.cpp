@@ -1,0 +1,122 @@
+// games.dat: three header lines (version text, executable file name, format
+// tag), then one line per rom of every clone of every game, six fields each
+// between 0xAC separators, every line ended by CR LF.
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "gamedb/GamesList.h"
+#include "util/TextFile.h"
+#include "util/TextUtils.h"
+
+namespace zk {
+namespace {
+
+constexpr const char* kCacheFormat = "1.20";
+
+// Splits bytes into lines ended by CR LF, LF or CR.
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    lines.push_back(bytes.substr(start, end - start));
+    const bool crLf = end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n';
+    start = end + (crLf ? 2 : 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+void TGamesList::SaveToCache(const std::string& fileName) {
+  std::string out;
+  out.reserve(static_cast<size_t>(Roms.Count()) * 96 + 256);
+  for (const std::string& header : {MameVersion, ExtractName(MameExe), std::string(kCacheFormat)}) {
+    out += header;
+    out += "\r\n";
+  }
+  ReportStatus("Saving datas to file...");
+  for (int g = 0; g < Count(); ++g) {
+    ReportProgress(g, Count());
+    const TGame* game = Objects(g);
+    for (int c = 0; c < game->Clones.Count(); ++c) {
+      const TClone* clone = game->Clones.Objects(c);
+      for (int r = 0; r < clone->Roms.Count(); ++r) {
+        const TRom* rom = clone->Roms.Objects(r);
+        for (const std::string* field : {&game->Name, &game->Description, &clone->Name,
+                                         &clone->Description, &clone->Roms.Strings(r)}) {
+          out += kSepAC;
+          out += *field;
+        }
+        out += kSepAC;
+        out += rom->NoDump ? kNoDumpCrc : rom->Crc;
+        out += kSepAC;
+        out += "\r\n";
+      }
+    }
+  }
+  WriteFileAtomically(fileName, out);
+  ReportStatus("");
+  ReportProgress(0, 100);
+}
+
+void TGamesList::LoadFromCache() {
+  const std::string path = AppDir + "games.dat";
+  WorkList.Clear();
+  const std::string bytes = ReadWholeFile(path);
+  const std::vector<std::string_view> lines = SplitLines(bytes);
+  // A file without its whole header cannot tell which emulator it belongs
+  // to: like one of another emulator, it is rebuilt.
+  if (lines.size() < 3 || lines[0] != MameVersion || lines[1] != ExtractName(MameExe) ||
+      lines[2] != kCacheFormat) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    LoadGames();
+    return;
+  }
+  ReportStatus("Loading datas...");
+  Clear();
+  TGame* game = nullptr;
+  TClone* clone = nullptr;
+  std::string_view previousGame;
+  std::string_view previousClone;
+  const int count = static_cast<int>(lines.size());
+  const int countsEvery = count / 50 + 1;
+  for (int i = 3; i < count; ++i) {
+    ReportProgress(i, count);
+    const std::string_view line = lines[static_cast<size_t>(i)];
+    // Field n: the text after the n-th separator up to the next one.
+    std::string_view field[7];
+    size_t sep = line.find(kSepAC);
+    for (int f = 1; f <= 6 && sep != std::string_view::npos; ++f) {
+      const size_t next = line.find(kSepAC, sep + 1);
+      field[f] = line.substr(sep + 1, next == std::string_view::npos ? line.npos : next - sep - 1);
+      sep = next;
+    }
+    // An empty game or clone field (a short line) keeps the current one.
+    if (!field[1].empty() && field[1] != previousGame) {
+      game = new TGame(std::string(field[1]), std::string(field[2]), nullptr);
+      AddObject(game->Name, game);
+      previousGame = field[1];
+    }
+    if (!field[3].empty() && field[3] != previousClone && game) {
+      clone = new TClone(std::string(field[3]), std::string(field[4]), game);
+      // A clone name met again (its game's lines split in two runs) files
+      // the later clone in the index; the earlier one stays owned.
+      if (TClone* earlier = nullptr; Clones.Lookup(field[3], earlier))
+        displacedClones_.emplace_back(earlier);
+      Clones.PutObject(clone->Name, clone);
+      game->Clones.AddObject(clone->Name, clone);
+      previousClone = field[3];
+    }
+    // A first line without game or clone has nothing to attach to.
+    if (clone) clone->AddRom(*this, field[6], field[5]);
+    if (i % countsEvery == 0) ReportCounts();
+  }
+  if (OnVersion) OnVersion(MameVersion);
+  ReportCounts();
+}
+
+}  // namespace zk

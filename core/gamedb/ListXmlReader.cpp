@@ -1,0 +1,149 @@
+// The game list of emulators that describe their machines in XML only
+// (-listxml), read in one streaming pass into the same model as the text
+// list: each <machine> with at least one <rom> is one entry; a rom without
+// a known dump (status="nodump" or no crc) has the CRC "00000000".
+#include <expat.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gamedb/GamesList.h"
+#include "gamedb/XmlElementFilter.h"
+#include "util/Errors.h"
+#include "util/TextCompare.h"
+
+namespace zk {
+namespace {
+
+struct Machine {
+  std::string Name;
+  std::string CloneOf;
+  std::string Description;
+  std::vector<std::pair<std::string, std::string>> Roms;  // file name (lower case), CRC
+};
+
+class ListXmlParser {
+ public:
+  ListXmlParser(TGamesList& games, std::uint64_t fileSize) : games_(games), fileSize_(fileSize) {
+    parser_ = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &ListXmlParser::Start, &ListXmlParser::End);
+    XML_SetCharacterDataHandler(parser_, &ListXmlParser::Text);
+  }
+  ~ListXmlParser() { XML_ParserFree(parser_); }
+  ListXmlParser(const ListXmlParser&) = delete;
+  ListXmlParser& operator=(const ListXmlParser&) = delete;
+
+  XML_Parser Parser() const { return parser_; }
+  std::uint64_t BytesRead = 0;  // of the file, for progress
+
+ private:
+  static const char* Attribute(const XML_Char** attributes, std::string_view name) {
+    for (int i = 0; attributes[i]; i += 2)
+      if (name == attributes[i]) return attributes[i + 1];
+    return nullptr;
+  }
+
+  static void Start(void* self, const XML_Char* element, const XML_Char** attributes) {
+    auto* p = static_cast<ListXmlParser*>(self);
+    ++p->depth_;
+    const std::string_view tag = element;
+    if (tag == "machine" || tag == "game") {
+      const char* name = Attribute(attributes, "name");
+      const char* cloneOf = Attribute(attributes, "cloneof");
+      p->machine_ = Machine{name ? name : "", cloneOf ? cloneOf : "", {}, {}};
+      p->machineDepth_ = p->depth_;
+    } else if (p->machineDepth_ && p->depth_ == p->machineDepth_ + 1) {
+      if (tag == "description") {
+        p->inDescription_ = true;
+      } else if (tag == "rom") {
+        const char* name = Attribute(attributes, "name");
+        const char* crc = Attribute(attributes, "crc");
+        const char* status = Attribute(attributes, "status");
+        const bool noDump = !crc || (status && std::string_view(status) == "nodump");
+        p->machine_.Roms.emplace_back(FoldCase(name ? name : ""), noDump ? kNoDumpCrc : crc);
+      }
+    }
+  }
+
+  static void End(void* self, const XML_Char* /*element*/) {
+    auto* p = static_cast<ListXmlParser*>(self);
+    if (p->depth_ == p->machineDepth_) {
+      p->machineDepth_ = 0;
+      p->AddMachine();
+    }
+    p->inDescription_ = false;
+    --p->depth_;
+  }
+
+  static void Text(void* self, const XML_Char* text, int length) {
+    auto* p = static_cast<ListXmlParser*>(self);
+    if (p->inDescription_) p->machine_.Description.append(text, static_cast<size_t>(length));
+  }
+
+  void AddMachine() {
+    games_.ReportProgress(static_cast<int>(BytesRead * 1000 / (fileSize_ + 1)), 1000);
+    games_.ReportCounts();
+    if (machine_.Roms.empty()) return;
+    TClone* clone = games_.GameOfEntry(machine_.Name, machine_.Description, machine_.CloneOf)
+                        ->AddClone(machine_.Name, machine_.Description);
+    for (const auto& [name, crc] : machine_.Roms) games_.LinkListedRom(clone, crc, name);
+  }
+
+  TGamesList& games_;
+  std::uint64_t fileSize_;
+  XML_Parser parser_;
+  Machine machine_;
+  int depth_ = 0;
+  int machineDepth_ = 0;  // depth of the open <machine>, 0 outside one
+  bool inDescription_ = false;
+};
+
+}  // namespace
+
+void TGamesList::ReadListXml(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EZkError("Cannot open file " + path + ": " + std::strerror(errno));
+  struct stat st {};
+  ::fstat(fd, &st);
+  ListXmlParser reader(*this, static_cast<std::uint64_t>(st.st_size));
+  // Most of the list describes inputs, chips, displays and the like: only
+  // machines, their descriptions and roms reach the parser.
+  TXmlElementFilter filter({"mame", "machine", "game", "description", "rom"});
+  std::string chunk(1 << 20, '\0');
+  std::string filtered;
+  for (;;) {
+    ssize_t n = 0;
+    do n = ::read(fd, chunk.data(), chunk.size());
+    while (n < 0 && errno == EINTR);
+    std::string why;
+    if (n < 0) {
+      why = std::strerror(errno);
+    } else {
+      filtered.clear();
+      if (n > 0)
+        filter.Feed(std::string_view(chunk.data(), static_cast<size_t>(n)), filtered);
+      else
+        filter.Finish(filtered);
+      reader.BytesRead += static_cast<std::uint64_t>(n);
+      if (XML_Parse(reader.Parser(), filtered.data(), static_cast<int>(filtered.size()), n == 0) !=
+          XML_STATUS_OK)
+        why = "line " + std::to_string(XML_GetCurrentLineNumber(reader.Parser())) + ": " +
+              XML_ErrorString(XML_GetErrorCode(reader.Parser()));
+    }
+    if (!why.empty()) {
+      ::close(fd);
+      throw EZkError("Cannot read the game list " + path + ": " + why);
+    }
+    if (n == 0) break;
+  }
+  ::close(fd);
+}
+
+}  // namespace zk

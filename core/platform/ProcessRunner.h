@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+enum class TWaitMode { Wait, NoWait };
+// Kept for the callers' intent; Linux programs have no console window to
+// minimise.
+enum class TWindowMode { Normal, Minimized };
+
+// Returned when a process was not started or not waited for.
+inline constexpr int kNotRun = -10000;
+
+struct TRunOptions {
+  std::string StdoutFile;  // receives standard output (created or truncated)
+  std::string WorkingDir;  // empty: the program's current directory
+};
+
+// Starts argv[0] (looked up in PATH when it has no "/") with argv as its
+// arguments, directly, without a shell, in the program's own environment.
+// With TWaitMode::Wait it waits without limit and returns the exit code (128
+// + the signal number for a process ended by a signal); otherwise, and when
+// the process could not be started, kNotRun. When the process was started,
+// OnRestoreMainWindow is then raised.
+int RunAndWait(const std::vector<std::string>& argv, TWaitMode wait, TWindowMode window,
+               const TRunOptions& options = {});
+
+// Process-wide, set by the application: brings its main window back to the
+// front after a started program.
+inline std::function<void()> OnRestoreMainWindow;
+
+}  // namespace zk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "util/StringList.h"
+
+namespace zk {
+
+// Replaces the list's lines with the lines of a text file, read whole. A line
+// ends with CR LF, LF or CR; a last line without an ending counts; the
+// objects are none. EZkError when the file cannot be read.
+void LoadFromFile(TStringListBase& lines, const std::string& path);
+
+// Writes the keys of the list as lines, each followed by CR LF, to a
+// temporary file beside path that then replaces path, so that path is either
+// the old file or the whole new one. EZkError when it cannot be written.
+void SaveToFile(const TStringListBase& lines, const std::string& path);
+
+// Writes bytes to path through a temporary file beside it and a rename.
+void WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// The whole file, EZkError when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace zk
