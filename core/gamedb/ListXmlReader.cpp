@@ -115,7 +115,11 @@ void TGamesList::ReadListXml(const std::string& path) {
   ListXmlParser reader(*this, static_cast<std::uint64_t>(st.st_size));
   // Most of the list describes inputs, chips, displays and the like: only
   // machines, their descriptions and roms reach the parser.
-  TXmlElementFilter filter({"mame", "machine", "game", "description", "rom"});
+  TXmlElementFilter filter({{"mame", {"build"}},
+                            {"machine", {"name", "cloneof"}},
+                            {"game", {"name", "cloneof"}},
+                            {"description", {}},
+                            {"rom", {"name", "crc", "status"}}});
   std::string chunk(1 << 20, '\0');
   std::string filtered;
   for (;;) {

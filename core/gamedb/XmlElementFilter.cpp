@@ -65,9 +65,54 @@ bool IsNameEnd(char c) {
 
 }  // namespace
 
-bool TXmlElementFilter::Kept(std::string_view name) const {
-  return std::find(keep_.begin(), keep_.end(), name) != keep_.end();
+const TKeptElement* TXmlElementFilter::Kept(std::string_view name) const {
+  for (const TKeptElement& element : keep_)
+    if (element.Name == name) return &element;
+  return nullptr;
 }
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Appends the start tag with only the wanted attributes, each spelled as it
+// stands. A tag it cannot take apart is appended whole, for the parser to
+// judge.
+void AppendWithAttributes(std::string_view tag, size_t nameEnd, const TKeptElement& element,
+                          std::string& out) {
+  const size_t mark = out.size();
+  out.append(tag.data(), nameEnd);
+  size_t i = nameEnd;
+  for (;;) {
+    while (i < tag.size() && IsBlank(tag[i])) ++i;
+    if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') break;
+    const size_t start = i;
+    while (i < tag.size() && tag[i] != '=' && !IsBlank(tag[i]) && tag[i] != '>') ++i;
+    const std::string_view name = tag.substr(start, i - start);
+    while (i < tag.size() && IsBlank(tag[i])) ++i;
+    if (i >= tag.size() || tag[i] != '=') break;
+    ++i;
+    while (i < tag.size() && IsBlank(tag[i])) ++i;
+    const size_t close =
+        i < tag.size() && (tag[i] == '"' || tag[i] == '\'') ? tag.find(tag[i], i + 1) : kNotFound;
+    if (close == kNotFound) {
+      out.resize(mark);
+      out.append(tag);
+      return;
+    }
+    if (std::find(element.Attributes.begin(), element.Attributes.end(), name) !=
+        element.Attributes.end()) {
+      out += ' ';
+      out.append(tag.data() + start, close + 1 - start);
+    }
+    i = close + 1;
+  }
+  out.append(tag.size() >= 2 && tag[tag.size() - 2] == '/' ? "/>" : ">");
+}
+
+}  // namespace
 
 void TXmlElementFilter::Feed(std::string_view chunk, std::string& out) {
   if (held_.empty()) {
@@ -121,9 +166,12 @@ size_t TXmlElementFilter::Filter(std::string_view text, std::string& out) {
         while (nameEnd < close && !IsNameEnd(rest[nameEnd])) ++nameEnd;
         if (dropDepth_ > 0) {
           if (!selfClosing) ++dropDepth_;
-        } else if (!Kept(rest.substr(1, nameEnd - 1))) {
+        } else if (const TKeptElement* element = Kept(rest.substr(1, nameEnd - 1)); !element) {
           keep = false;
           if (!selfClosing) dropDepth_ = 1;
+        } else if (!element->Attributes.empty()) {
+          keep = false;
+          AppendWithAttributes(rest.substr(0, end), nameEnd, *element, out);
         }
       }
     }

@@ -8,7 +8,7 @@ namespace zk {
 namespace {
 
 std::string FilterInPieces(const std::string& xml, size_t piece) {
-  TXmlElementFilter filter({"mame", "machine", "description", "rom"});
+  TXmlElementFilter filter({{"mame", {}}, {"machine", {}}, {"description", {}}, {"rom", {}}});
   std::string out;
   for (size_t at = 0; at < xml.size(); at += piece)
     filter.Feed(std::string_view(xml).substr(at, piece), out);
@@ -52,6 +52,18 @@ TEST(XmlElementFilter, KeepsTheNamedElementsWhateverTheChunking) {
     for (size_t piece : {size_t{1}, size_t{2}, size_t{7}, size_t{4096}})
       EXPECT_EQ(FilterInPieces(c.in, piece), c.out) << c.what << ", pieces of " << piece;
   }
+}
+
+TEST(XmlElementFilter, KeepsOnlyTheAttributesAskedFor) {
+  TXmlElementFilter filter({{"mame", {}}, {"rom", {"name", "crc"}}});
+  std::string out;
+  filter.Feed(
+      "<mame><rom name=\"a b\" size=\"1\" crc = 'x&amp;' sha1=\"z\"/>"
+      "<rom\tsha1=\"z\"\n name=\"c\"></rom><rom broken=/></mame>",
+      out);
+  filter.Finish(out);
+  EXPECT_EQ(out,
+            "<mame><rom name=\"a b\" crc = 'x&amp;'/><rom name=\"c\"></rom><rom broken=/></mame>");
 }
 
 }  // namespace
