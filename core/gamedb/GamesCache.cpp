@@ -14,20 +14,6 @@ namespace {
 
 constexpr const char* kCacheFormat = "1.20";
 
-// Splits bytes into lines ended by CR LF, LF or CR.
-std::vector<std::string_view> SplitLines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = bytes.size();
-    lines.push_back(bytes.substr(start, end - start));
-    const bool crLf = end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n';
-    start = end + (crLf ? 2 : 1);
-  }
-  return lines;
-}
-
 }  // namespace
 
 void TGamesList::SaveToCache(const std::string& fileName) {

@@ -40,17 +40,23 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    const bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+    start = end + (crLf ? 2 : 1);
+  }
+  return lines;
+}
+
 void LoadFromFile(TStringListBase& lines, const std::string& path) {
   const std::string bytes = ReadWholeFile(path);
   lines.Clear();
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    lines.Add(bytes.substr(start, end - start));
-    const bool crLf = end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n';
-    start = end + (crLf ? 2 : 1);
-  }
+  for (std::string_view line : SplitLines(bytes)) lines.Add(std::string(line));
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "util/StringList.h"
 
 namespace zk {
+
+// The lines of a text: each ends with CR LF, LF or CR; a last line without
+// an ending counts.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 // Replaces the list's lines with the lines of a text file, read whole. A line
 // ends with CR LF, LF or CR; a last line without an ending counts; the

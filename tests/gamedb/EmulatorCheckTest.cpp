@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "GamesInDirs.h"
 #include "TestEnv.h"
 #include "ZipFixture.h"
 #include "gamedb/GamesList.h"
@@ -12,19 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct EmulatorCheck : testing::Test {
-  std::string dir = zktest::FreshDir("zk_emulator_check");
-  fs::path previous = fs::current_path();
-  std::unique_ptr<TGamesList> games;
-  void SetUp() override {
-    fs::create_directories(dir + "work");
-    fs::create_directories(dir + "app");
-    games = std::make_unique<TGamesList>(dir + "app", dir + "work");
-  }
-  void TearDown() override {
-    games.reset();
-    fs::current_path(previous);
-  }
+struct EmulatorCheck : zktest::GamesInDirs {
+  EmulatorCheck() : GamesInDirs("zk_emulator_check") {}
   bool WorkFilesGone() const {
     return !fs::exists(dir + "work/temp.txt") && !fs::exists(dir + "work/temp.bat");
   }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "GamesInDirs.h"
 #include "TestEnv.h"
 #include "ZipFixture.h"
 #include "gamedb/GamesList.h"
@@ -15,23 +16,15 @@ namespace fs = std::filesystem;
 
 // A database with its own application and work directories, a fake
 // emulator, and a dump of what it holds.
-struct GameList : testing::Test {
-  std::string dir = zktest::FreshDir("zk_game_list");
-  fs::path previous = fs::current_path();
-  std::unique_ptr<TGamesList> games;
+struct GameList : zktest::GamesInDirs {
+  GameList() : GamesInDirs("zk_game_list") {}
   std::unique_ptr<zktest::FakeEmulator> mame;
 
   void SetUp() override {
-    fs::create_directories(dir + "work");
-    fs::create_directories(dir + "app");
-    games = std::make_unique<TGamesList>(dir + "app", dir + "work");
+    GamesInDirs::SetUp();
     mame = std::make_unique<zktest::FakeEmulator>(dir + "emu/");
     games->MameExe = mame->Path();
     games->MameVersion = "0.37b1";
-  }
-  void TearDown() override {
-    games.reset();
-    fs::current_path(previous);
   }
 
   // "game|description: clone|description: name=crc name=crc ..." per clone.

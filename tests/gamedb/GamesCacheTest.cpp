@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "GamesInDirs.h"
 #include "TestEnv.h"
 #include "ZipFixture.h"
 #include "gamedb/GamesList.h"
@@ -11,23 +12,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct GamesCache : testing::Test {
-  std::string dir = zktest::FreshDir("zk_games_cache");
-  fs::path previous = fs::current_path();
-  std::unique_ptr<TGamesList> games;
+struct GamesCache : zktest::GamesInDirs {
+  GamesCache() : GamesInDirs("zk_games_cache") {}
   std::unique_ptr<zktest::FakeEmulator> mame;
 
   void SetUp() override {
-    fs::create_directories(dir + "work");
-    fs::create_directories(dir + "app");
-    games = std::make_unique<TGamesList>(dir + "app", dir + "work");
+    GamesInDirs::SetUp();
     mame = std::make_unique<zktest::FakeEmulator>(dir + "emu/", "mame.exe");
     games->MameExe = mame->Path();
     games->MameVersion = "0.37b1";
-  }
-  void TearDown() override {
-    games.reset();
-    fs::current_path(previous);
   }
   std::string CachePath() const { return dir + "app/games.dat"; }
   // A small database: a parent with a clone, a no-dump rom that later met a
