@@ -41,6 +41,7 @@ TEST(WorkDirs, RefusesAWorkDirThatIsALinkOrAnotherUsers) {
   EXPECT_THROW(PrepareWorkDirs(), EZkError);
   fs::remove(work);
   fs::create_directory(work);
+  if (::getuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
   ASSERT_EQ(::chown(work.c_str(), ::getuid() + 1, static_cast<gid_t>(-1)), 0);
   try {
     PrepareWorkDirs();
