@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "gamedb/GamesList.h"
+#include "util/Errors.h"
 #include "util/TextFile.h"
 #include "util/TextUtils.h"
 
@@ -57,8 +58,10 @@ void TGamesList::LoadFromCache() {
   // to: like one of another emulator, it is rebuilt.
   if (lines.size() < 3 || lines[0] != MameVersion || lines[1] != ExtractName(MameExe) ||
       lines[2] != kCacheFormat) {
+    // The file must go, or the reload would find it again.
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    if (!std::filesystem::remove(path, ec) || ec)
+      throw EZkError("Cannot delete the outdated " + path + ": " + ec.message());
     LoadGames();
     return;
   }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "GamesInDirs.h"
 #include "TestEnv.h"
 #include "ZipFixture.h"
 #include "gamedb/GamesList.h"
+#include "util/Errors.h"
 
 namespace zk {
 namespace {
@@ -134,6 +136,16 @@ TEST_F(GamesCache, AHeaderThatDoesNotFitRebuildsFromTheEmulator) {
     EXPECT_EQ(games->Clones.IndexOf("fresh") >= 0, !c.kept) << c.what;
     EXPECT_TRUE(fs::exists(CachePath())) << c.what;
   }
+}
+
+TEST_F(GamesCache, AnOutdatedCacheThatCannotBeDeletedIsAnError) {
+  // Without this, the reload would find the same file again, and again.
+  zktest::WriteFile(CachePath(), "other version\r\nmame.exe\r\n1.20\r\n");
+  const std::string lock = "chattr +i '" + CachePath() + "' 2>/dev/null";
+  if (std::system(lock.c_str()) != 0) GTEST_SKIP() << "cannot make a file undeletable here";
+  EXPECT_THROW(games->LoadGames(), EZkError);
+  EXPECT_TRUE(mame->Calls().empty());
+  EXPECT_EQ(std::system(("chattr -i '" + CachePath() + "'").c_str()), 0);
 }
 
 TEST_F(GamesCache, OddRecordLines) {
