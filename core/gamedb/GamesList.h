@@ -17,6 +17,10 @@
 namespace zk {
 
 class TTreeNode;
+class TTreeView;
+
+// The filters of the "Mame roms" tree.
+enum class TTreeFilter { All = 0, Available = 1, Missing = 2 };
 
 // Shown when the archive libraries do not work; the program then ends.
 inline constexpr const char* kZipLibrariesMissingText =
@@ -125,6 +129,20 @@ class TGamesList : public TStringList<TGame> {
   // Loads AppDir + "games.dat"; a file that does not fit the emulator (or has
   // fewer than its three header lines) is deleted and LoadGames runs again.
   void LoadFromCache();
+
+  // --- availability ---------------------------------------------------------
+  // Marks found every rom whose CRC is a key of foundCrcs (the first rom of a
+  // key), then recomputes the clone and game flags.
+  void AnalyseRoms(const TStringListBase& foundCrcs);
+  void ResetRomStatus();
+  // Clone and game flags from the roms' Status and NoDump, in fixed passes
+  // over roms and clones.
+  void ComputeSetStatus();
+
+  // --- the "Mame roms" tree ------------------------------------------------
+  // Refills tree with sets, member games and roms passing filter, sorted by
+  // text; node objects are the TGame, TClone and TRom shown.
+  void FillTreeView(TTreeView& tree, TTreeFilter filter);
 
   // Reader steps shared by the text and XML game lists.
   // Links one rom line of clone: the Neo-Geo BIOS files go to the "neogeo"

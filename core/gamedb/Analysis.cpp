@@ -1,0 +1,63 @@
+// Which roms, clones and games the rom directories hold, by CRC alone.
+#include "gamedb/GamesList.h"
+
+namespace zk {
+
+void TGamesList::AnalyseRoms(const TStringListBase& foundCrcs) {
+  ReportStatus("Analysing available roms...");
+  ReportProgress(0, 100);
+  ResetRomStatus();
+  const int count = foundCrcs.Count();
+  for (int i = 0; i < count; ++i) {
+    ReportProgress(i, count);
+    // Of several roms under one key (only "00000000"), the first.
+    if (TRom* rom = nullptr; Roms.Lookup(foundCrcs.Strings(i), rom)) rom->Status = kRomFound;
+  }
+  ComputeSetStatus();
+}
+
+void TGamesList::ResetRomStatus() {
+  for (auto item : Roms) item.Object->Status = kRomNotFound;
+}
+
+void TGamesList::ComputeSetStatus() {
+  for (auto item : Clones) {
+    item.Object->Complete = true;
+    item.Object->SomeAvailable = false;
+    item.Object->HasNoDump = false;
+  }
+  for (auto item : *this) {
+    TGame* game = item.Object;
+    game->Complete = true;
+    game->AnyCloneComplete = false;
+    game->SomeAvailable = false;
+    game->HasNoDump = false;
+  }
+  for (auto item : Roms) {
+    if (!item.Object->NoDump) continue;
+    for (auto user : item.Object->Clones) {
+      user.Object->HasNoDump = true;
+      user.Object->Game->HasNoDump = true;
+    }
+  }
+  for (auto item : Roms) {
+    const bool found = item.Object->Status == kRomFound;
+    for (auto user : item.Object->Clones) {
+      if (found) {
+        user.Object->SomeAvailable = true;
+        user.Object->Game->SomeAvailable = true;
+      } else {
+        user.Object->Complete = false;
+      }
+    }
+  }
+  for (auto item : Clones) {
+    TClone* clone = item.Object;
+    if (clone->Complete)
+      clone->Game->AnyCloneComplete = true;
+    else
+      clone->Game->Complete = false;
+  }
+}
+
+}  // namespace zk

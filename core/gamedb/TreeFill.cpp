@@ -1,0 +1,56 @@
+// The "Mame roms" tree: sets, their member games and their roms, filtered
+// by availability, each node pictured by its state.
+#include "gamedb/GamesList.h"
+#include "gamedb/TreeView.h"
+
+namespace zk {
+namespace {
+
+// 0 nothing available, 1 partly, 2 complete; 3 more when a rom without dump
+// is involved.
+int Picture(bool complete, bool someAvailable, bool hasNoDump) {
+  return (complete ? 2 : someAvailable ? 1 : 0) + (hasNoDump ? 3 : 0);
+}
+
+}  // namespace
+
+void TGamesList::FillTreeView(TTreeView& tree, TTreeFilter filter) {
+  ReportStatus("Updating list...");
+  tree.BeginUpdate();
+  tree.ClearSelection();
+  tree.Clear();
+  const int sets = Count();
+  for (int i = 0; i < sets; ++i) {
+    ReportProgress(i, sets);
+    TGame* game = Objects(i);
+    const bool showSet = filter == TTreeFilter::All ||
+                         (filter == TTreeFilter::Available && game->SomeAvailable) ||
+                         (filter == TTreeFilter::Missing && !game->Complete);
+    if (!showSet) continue;
+    TTreeNode* setNode =
+        tree.AddChild(nullptr, game->Description,
+                      Picture(game->Complete, game->SomeAvailable, game->HasNoDump), game);
+    for (auto member : game->Clones) {
+      TClone* clone = member.Object;
+      const bool showClone = filter == TTreeFilter::All ||
+                             (filter == TTreeFilter::Available && clone->SomeAvailable) ||
+                             (filter == TTreeFilter::Missing && !clone->Complete);
+      if (!showClone) continue;
+      TTreeNode* cloneNode =
+          tree.AddChild(setNode, clone->Description,
+                        Picture(clone->Complete, clone->SomeAvailable, clone->HasNoDump), clone);
+      for (auto item : clone->Roms) {
+        TRom* rom = item.Object;
+        const bool found = rom->Status == kRomFound;
+        if (filter == TTreeFilter::Missing && found) continue;
+        tree.AddChild(cloneNode, item.Key, (found ? 2 : 0) + (rom->NoDump ? 3 : 0), rom);
+      }
+    }
+  }
+  ReportStatus("Sorting list");
+  tree.SortAlphabetically();
+  tree.EndUpdate();
+  ReportProgress(0, 100);
+}
+
+}  // namespace zk

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+// One node of a tree view: its text, picture, the database object it shows
+// and its children. Owned by its tree view.
+class TTreeNode {
+ public:
+  std::string Text;
+  int Picture = 0;
+  void* Object = nullptr;
+  TTreeNode* Parent = nullptr;
+  std::vector<TTreeNode*> Children;
+
+  int Level() const { return Parent ? Parent->Level() + 1 : 0; }
+};
+
+// What the tree fills need of a tree view. The GUI draws its own widget
+// from the nodes; TMemoryTreeView is the implementation of the tests and the
+// console front end.
+class TTreeView {
+ public:
+  virtual ~TTreeView() = default;
+  // A new last child of parent (a root when parent is null).
+  virtual TTreeNode* AddChild(TTreeNode* parent, std::string text, int picture, void* object) = 0;
+  // Deletes every node.
+  virtual void Clear() = 0;
+  virtual void ClearSelection() = 0;
+  virtual TTreeNode* Selected() const = 0;
+  // Repainting is suspended between BeginUpdate and EndUpdate.
+  virtual void BeginUpdate() = 0;
+  virtual void EndUpdate() = 0;
+  // Orders the children of every node, and the roots, by their text.
+  virtual void SortAlphabetically() = 0;
+  virtual const std::vector<TTreeNode*>& Roots() const = 0;
+};
+
+// A tree view held in memory.
+class TMemoryTreeView : public TTreeView {
+ public:
+  TTreeNode* AddChild(TTreeNode* parent, std::string text, int picture, void* object) override;
+  void Clear() override;
+  void ClearSelection() override { selected_ = nullptr; }
+  TTreeNode* Selected() const override { return selected_; }
+  void Select(TTreeNode* node) { selected_ = node; }
+  void BeginUpdate() override { ++updating_; }
+  void EndUpdate() override { --updating_; }
+  bool Updating() const { return updating_ > 0; }
+  void SortAlphabetically() override;
+  const std::vector<TTreeNode*>& Roots() const override { return roots_; }
+  // One line per node, depth first: two blanks per level, "[", the picture,
+  // "] ", the text.
+  std::string Dump() const;
+
+ private:
+  std::vector<std::unique_ptr<TTreeNode>> nodes_;
+  std::vector<TTreeNode*> roots_;
+  TTreeNode* selected_ = nullptr;
+  int updating_ = 0;
+};
+
+}  // namespace zk

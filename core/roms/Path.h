@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "roms/RomLists.h"
+
+namespace zk {
+
+class TFile;
+class TPathsList;
+
+// A rom directory.
+class TPath {
+ public:
+  TPath(std::string name, TPathsList* owner) : Name(std::move(name)), Owner(owner) {}
+
+  std::string Name;  // as spelled on disk, ending with "/"
+  bool ReadOnly = false;
+  TFilesList Files{TListOrder::Unsorted};  // its archives; freed by ClearAll
+  TPathsList* Owner;
+
+  // The archive of that name (letter case ignored), or a new one filed here
+  // and in the collection's AllFiles.
+  TFile* FindOrAddFile(const std::string& name);
+  // Fills the directory from a cache file: a member line gives its archive
+  // (FindOrAddFile) and a member; folder entries and lines without archive
+  // or member name are skipped. Nothing happens when the file is missing.
+  void LoadCache(const std::string& fileName);
+};
+
+}  // namespace zk

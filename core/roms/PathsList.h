@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "roms/File.h"
+#include "roms/Path.h"
+#include "roms/RomLists.h"
+#include "roms/ZipRom.h"
+#include "util/StringList.h"
+#include "zip/ZipMaster.h"
+
+namespace zk {
+
+class TGamesList;
+
+// The rom directories, in the order they were added (directory name ->
+// TPath), with the archives and members found in them and three
+// collection-wide indexes. Owns directories, archives and members (freed by
+// ClearAll and by destruction).
+class TPathsList : public TStringList<TPath> {
+ public:
+  TPathsList();
+  ~TPathsList() override;
+  // Copies the directory entries and the entries of the three indexes; the
+  // objects are shared, not duplicated.
+  void Assign(const TPathsList& other);
+
+  std::function<void(int percent)> OnProgress;
+  std::function<void(const std::string& text)> OnStatus;
+  bool DeleteFiles = false;  // audit option "Delete unknown files"
+  bool DeleteRoms = false;   // audit option "Delete unknown roms"
+  TFilesList AllFiles{TListOrder::Sorted, TDuplicates::Accept};  // by file name
+  TZipRomsList ZipRomsByName;                                    // by member name
+  TZipRomsList ZipRomsByCrc;                                     // by CRC
+  std::unique_ptr<TZipMaster> RomsZipMaster;
+
+  // Process-wide, set by the application: its error box with an OK button.
+  static inline std::function<void(const std::string& text)> ShowErrorBox;
+  // Process-wide: whether files can be created and removed in a directory.
+  // The default creates and removes a probe file; a missing directory is not
+  // writable. Tests replace it (root writes everywhere).
+  static inline std::function<bool(const std::string& dir)> WriteProbe;
+  // Process-wide: where a mame.ini is looked for when the emulator's
+  // directory has no mame.cfg. The default: mameDir, ~/.mame/, /etc/mame/.
+  static inline std::function<std::vector<std::string>(const std::string& mameDir)> MameIniPlaces;
+
+  // Appends a directory (its name ending with "/"), probed for writing.
+  TPath* AddPath(const std::string& name);
+  TPath* GetPath(int index) const { return Objects(index); }
+
+  // Refills the list from the emulator's configuration found from mameDir
+  // and returns it as the "RomsPaths" text (";" then each directory and
+  // ";"): the "rompath " line of mameDir + "mame.cfg" (default "roms/" and
+  // "."), or, without mame.cfg, the rompath of a mame.ini (mameDir,
+  // ~/.mame/, /etc/mame/). "." always comes last.
+  std::string ReadRomPath(const std::string& mameDir);
+
+  // The directory a file of that name is written to: the first writable
+  // directory holding it, else the first writable directory. EZkError when
+  // no directory is writable.
+  TPath* FindTargetPath(const std::string& fileName) const;
+
+  void DoStatus(const std::string& text) const;
+  // OnProgress with position * 100 / max (truncated), 100 when max is 0.
+  void DoProgress(int position, int max) const;
+
+  // Frees directories, archives and members and empties the indexes; with
+  // keepDirectories the same directory names are added again (and probed).
+  void ClearAll(bool keepDirectories);
+  // Rebuilds the whole model, from the directory caches unless force, from
+  // the archives otherwise (writing new caches), then gives no-dump roms of
+  // games the CRC of a member found under their file name.
+  void ScanRoms(TGamesList& games, bool force);
+
+ private:
+  // Reads every archive of a directory into the model; lines receives its
+  // cache lines (two header lines, then one per member).
+  void ScanDirectory(TPath* dir, int& done, int total, TStrings& lines);
+  void AdoptNoDumpCrcs(TGamesList& games);
+};
+
+}  // namespace zk

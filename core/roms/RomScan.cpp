@@ -1,0 +1,150 @@
+// The scan of the rom directories and their caches: "zelkovane.dat" in a
+// writable directory, "zelkovane<n>.dat" in AppDir for a read-only one (its
+// line 2 names the directory). Line 1 is the format "1.20"; each further
+// line is 0xA4 archive 0xA4 member 0xA4 crc 0xA4.
+#include <filesystem>
+#include <system_error>
+
+#include "gamedb/GamesList.h"
+#include "roms/PathsList.h"
+#include "util/TextCompare.h"
+#include "util/TextFile.h"
+#include "util/TextUtils.h"
+#include "zip/ZipDirEntry.h"
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kCacheFormat = "1.20";
+
+bool IsZipName(const std::string& name) {
+  return name.size() > 4 && SameText(std::string_view(name).substr(name.size() - 4), ".zip");
+}
+
+// The archives of a directory, in the order the listing gives them.
+std::vector<std::string> ZipFilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (IsZipName(it->path().filename().string()) && it->is_regular_file(typeError))
+      names.push_back(it->path().filename().string());
+  }
+  return names;
+}
+
+// A member name as the model keeps it: folders as stored, the file name
+// lower-cased.
+std::string MemberName(const std::string& entryName) {
+  const size_t cut = entryName.find_last_of("\\:/");
+  const size_t folderEnd = cut == std::string::npos ? 0 : cut + 1;
+  return entryName.substr(0, folderEnd) + FoldCase(std::string_view(entryName).substr(folderEnd));
+}
+
+bool IsFolderEntry(const std::string& name) {
+  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
+
+// First two lines of a cache file; fewer lines give empty texts.
+void CacheHeader(const std::string& file, std::string& format, std::string& dir) {
+  TStrings lines;
+  LoadFromFile(lines, file);
+  format = lines.Count() > 0 ? lines.Strings(0) : std::string();
+  dir = lines.Count() > 1 ? lines.Strings(1) : std::string();
+  if (lines.Count() < 2) format.clear();  // too short to be a cache
+}
+
+}  // namespace
+
+void TPathsList::ScanDirectory(TPath* dir, int& done, int total, TStrings& lines) {
+  lines.Clear();
+  lines.Add(kCacheFormat);
+  lines.Add(dir->Name);
+  TZipMaster& zip = *RomsZipMaster;
+  for (const std::string& name : ZipFilesIn(dir->Name)) {
+    ++done;
+    if (done % (total / 50 + 1) == 0) DoProgress(done, total);
+    zip.SetZipFileName(dir->Name + name);
+    if (zip.ErrCode != 0) {
+      if (ShowErrorBox) ShowErrorBox("File \"" + name + "\": " + zip.Message);
+      zip.ErrCode = 0;
+      continue;
+    }
+    TFile* file = dir->FindOrAddFile(name);
+    for (int e = 0; e < zip.EntryCount(); ++e) {
+      const ZipDirEntry& entry = zip.Entries()[static_cast<size_t>(e)];
+      const std::string member = MemberName(entry.FileName);
+      const std::string crc = CrcToText(entry.Crc32);
+      if (!IsFolderEntry(member)) TZipRom::Create(file, member, crc);
+      lines.Add(std::string(1, kSepA4) + name + kSepA4 + member + kSepA4 + crc + kSepA4);
+    }
+  }
+}
+
+void TPathsList::ScanRoms(TGamesList& games, bool force) {
+  ClearAll(true);
+  DoStatus("Reading current roms files ...");
+  DoProgress(0, 100);
+  int total = 0;
+  for (int d = 0; d < Count(); ++d) total += static_cast<int>(ZipFilesIn(GetPath(d)->Name).size());
+  int done = 0;
+  for (int d = 0; d < Count(); ++d) {
+    TPath* dir = GetPath(d);
+    std::error_code ec;
+    if (dir->ReadOnly) {
+      // Its cache is one of the numbered files in AppDir, told by line 2.
+      bool loaded = false;
+      for (fs::directory_iterator it(games.AppDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.rfind("zelkovane", 0) != 0 || RightStr(file, 4) != ".dat") continue;
+        std::string format, named;
+        CacheHeader(it->path().string(), format, named);
+        if (format != kCacheFormat || named != dir->Name) continue;
+        if (!force) {
+          dir->LoadCache(it->path().string());
+          loaded = true;
+          break;
+        }
+        fs::remove(it->path(), ec);
+      }
+      if (loaded) continue;
+    } else if (const std::string cache = dir->Name + "zelkovane.dat"; fs::exists(cache, ec)) {
+      std::string format, named;
+      CacheHeader(cache, format, named);
+      if (format == kCacheFormat && !force) {
+        dir->LoadCache(cache);
+        continue;
+      }
+      fs::remove(cache, ec);
+    }
+    TStrings lines;
+    ScanDirectory(dir, done, total, lines);
+    if (lines.Count() <= 2) continue;  // no members: no cache
+    if (dir->ReadOnly) {
+      int n = 0;
+      while (fs::exists(games.AppDir + "zelkovane" + std::to_string(n) + ".dat", ec)) ++n;
+      SaveToFile(lines, games.AppDir + "zelkovane" + std::to_string(n) + ".dat");
+    } else {
+      SaveToFile(lines, dir->Name + "zelkovane.dat");
+    }
+  }
+  AdoptNoDumpCrcs(games);
+}
+
+void TPathsList::AdoptNoDumpCrcs(TGamesList& games) {
+  for (int i = 0; i < ZipRomsByCrc.Count(); ++i) {
+    const TZipRom* member = ZipRomsByCrc.Objects(i);
+    if (TRom* rom = nullptr; games.NoDumpRoms.Lookup(member->Name, rom)) {
+      rom->Status = kRomFound;
+      const std::string oldKey = rom->Crc;
+      rom->Crc = member->Crc;
+      if (const int at = games.Roms.IndexOfObject(oldKey, rom); at >= 0) games.Roms.Delete(at);
+      games.Roms.PutObject(rom->Crc, rom);
+    } else if (games.Roms.Lookup(member->Crc, rom)) {
+      rom->Status = kRomFound;
+    }
+  }
+}
+
+}  // namespace zk

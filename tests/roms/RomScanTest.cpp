@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "GamesInDirs.h"
+#include "TestEnv.h"
+#include "ZipFixture.h"
+#include "roms/PathsList.h"
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+using zktest::BuildZip;
+using zktest::FixtureArchive;
+using zktest::FixtureMember;
+
+const std::string kA4(1, '\xA4');
+
+std::string Line(const std::string& archive, const std::string& member, const std::string& crc) {
+  return kA4 + archive + kA4 + member + kA4 + crc + kA4 + "\r\n";
+}
+
+// A collection of rom directories under the database's test directory;
+// directories listed in readOnly count as read-only. Error boxes are
+// recorded.
+struct RomScan : zktest::GamesInDirs {
+  RomScan() : GamesInDirs("zk_rom_scan") {}
+  std::set<std::string> readOnly;
+  std::vector<std::string> boxes;
+  TPathsList paths;
+
+  void SetUp() override {
+    GamesInDirs::SetUp();
+    TPathsList::WriteProbe = [this](const std::string& d) {
+      return fs::is_directory(d) && !readOnly.count(d);
+    };
+    TPathsList::ShowErrorBox = [this](const std::string& text) { boxes.push_back(text); };
+    TZipMaster::ShowMessageBox = [this](const std::string& text) { boxes.push_back(text); };
+  }
+  void TearDown() override {
+    TPathsList::WriteProbe = nullptr;
+    TPathsList::ShowErrorBox = nullptr;
+    TZipMaster::ShowMessageBox = nullptr;
+    GamesInDirs::TearDown();
+  }
+  std::string RomDir(const std::string& name, bool writable = true) {
+    const std::string d = dir + name + "/";
+    fs::create_directories(d);
+    if (!writable) readOnly.insert(d);
+    paths.AddPath(d);
+    return d;
+  }
+  // "dir-name/archive: member=crc ..." per archive, directories in order.
+  std::vector<std::string> Model() const {
+    std::vector<std::string> out;
+    for (int d = 0; d < paths.Count(); ++d) {
+      const TPath* p = paths.GetPath(d);
+      for (int f = 0; f < p->Files.Count(); ++f) {
+        const TFile* file = p->Files.Objects(f);
+        std::string line =
+            fs::path(p->Name).parent_path().filename().string() + "/" + file->Name + ":";
+        for (int r = 0; r < file->Roms.Count(); ++r)
+          line += " " + file->Roms.Objects(r)->Name + "=" + file->Roms.Objects(r)->Crc;
+        out.push_back(line);
+      }
+    }
+    return out;
+  }
+};
+
+const std::string kRomA = "ROM A";
+const std::string kRomB = "ROM B";
+std::string CrcOf(const std::string& data) {
+  return CrcToText(zktest::Crc32Of(data));
+}
+
+TEST_F(RomScan, ScansArchivesWritesTheCacheAndTrustsItNextTime) {
+  const std::string roms = RomDir("roms");
+  zktest::WriteFile(roms + "Pacman.ZIP",
+                    BuildZip(FixtureArchive{
+                        {{"Sub/ROM1.BIN", kRomA}, {"sub/", ""}, {"b.bin", kRomB}}, "", "", ""}));
+  zktest::WriteFile(roms + "broken.zip", "not an archive");
+  zktest::WriteFile(roms + "readme.txt", "not a zip");
+  paths.ScanRoms(*games, false);
+  // Members of an archive are kept by CRC.
+  EXPECT_EQ(Model(), (std::vector<std::string>{"roms/Pacman.ZIP: b.bin=" + CrcOf(kRomB) +
+                                               " Sub\\rom1.bin=" + CrcOf(kRomA)}));
+  EXPECT_EQ(
+      boxes,
+      (std::vector<std::string>{"File \"broken.zip\": This archive is not a valid Zip archive"}));
+  EXPECT_EQ(zktest::ReadFile(roms + "zelkovane.dat"),
+            "1.20\r\n" + roms + "\r\n" + Line("Pacman.ZIP", "Sub\\rom1.bin", CrcOf(kRomA)) +
+                Line("Pacman.ZIP", "sub\\", "00000000") +
+                Line("Pacman.ZIP", "b.bin", CrcOf(kRomB)));
+  EXPECT_EQ(paths.ZipRomsByCrc.Count(), 2);
+  EXPECT_EQ(paths.ZipRomsByName.Strings(0), "b.bin");
+  EXPECT_EQ(paths.AllFiles.Count(), 1);
+
+  // Next scan: from the cache, no archive opened, so no box; a new archive
+  // stays unseen until a forced scan.
+  zktest::WriteFile(roms + "new.zip", BuildZip(FixtureArchive{{{"n.bin", "N"}}, "", "", ""}));
+  boxes.clear();
+  paths.ScanRoms(*games, false);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Model().size(), 1u);
+  paths.ScanRoms(*games, true);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Model().size(), 2u);
+  EXPECT_NE(zktest::ReadFile(roms + "zelkovane.dat").find(Line("new.zip", "n.bin", CrcOf("N"))),
+            std::string::npos);
+}
+
+TEST_F(RomScan, CachesOfAnotherVersionOrTooShortAreRebuilt) {
+  const std::string roms = RomDir("roms");
+  zktest::WriteFile(roms + "a.zip", BuildZip(FixtureArchive{{{"a.bin", kRomA}}, "", "", ""}));
+  for (const std::string& stale :
+       {"1.10\r\n" + roms + "\r\n", std::string("1.20\r\n"), std::string()}) {
+    zktest::WriteFile(roms + "zelkovane.dat", stale);
+    paths.ScanRoms(*games, false);
+    EXPECT_EQ(Model(), (std::vector<std::string>{"roms/a.zip: a.bin=" + CrcOf(kRomA)}));
+    EXPECT_EQ(zktest::ReadFile(roms + "zelkovane.dat"),
+              "1.20\r\n" + roms + "\r\n" + Line("a.zip", "a.bin", CrcOf(kRomA)));
+  }
+}
+
+TEST_F(RomScan, DirectoriesWithoutMembersGetNoCache) {
+  const std::string empty = RomDir("empty");
+  const std::string folders = RomDir("folders");
+  zktest::WriteFile(folders + "f.zip", BuildZip(FixtureArchive{{{"sub/", ""}}, "", "", ""}));
+  paths.ScanRoms(*games, false);
+  EXPECT_FALSE(fs::exists(empty + "zelkovane.dat"));
+  // An archive holding only a folder: a file without members, one cache line.
+  EXPECT_EQ(Model(), (std::vector<std::string>{"folders/f.zip:"}));
+  EXPECT_EQ(zktest::ReadFile(folders + "zelkovane.dat"),
+            "1.20\r\n" + folders + "\r\n" + Line("f.zip", "sub\\", "00000000"));
+  paths.ScanRoms(*games, false);
+  EXPECT_TRUE(Model().empty());  // from the cache: no file without members
+  EXPECT_FALSE(fs::exists(empty + "zelkovane.dat"));
+}
+
+TEST_F(RomScan, ReadOnlyDirectoriesKeepNumberedCachesInAppDir) {
+  const std::string cd1 = RomDir("cd1", false);
+  const std::string cd2 = RomDir("cd2", false);
+  zktest::WriteFile(cd1 + "a.zip", BuildZip(FixtureArchive{{{"a.bin", kRomA}}, "", "", ""}));
+  zktest::WriteFile(cd2 + "b.zip", BuildZip(FixtureArchive{{{"b.bin", kRomB}}, "", "", ""}));
+  const std::string app = games->AppDir;
+  const std::string foreign = "1.20\r\n/gone/\r\n" + Line("x.zip", "x.bin", "00000001");
+  zktest::WriteFile(app + "zelkovane0.dat", foreign);
+  paths.ScanRoms(*games, false);
+  EXPECT_FALSE(fs::exists(cd1 + "zelkovane.dat"));
+  EXPECT_EQ(zktest::ReadFile(app + "zelkovane1.dat"),
+            "1.20\r\n" + cd1 + "\r\n" + Line("a.zip", "a.bin", CrcOf(kRomA)));
+  EXPECT_EQ(zktest::ReadFile(app + "zelkovane2.dat"),
+            "1.20\r\n" + cd2 + "\r\n" + Line("b.zip", "b.bin", CrcOf(kRomB)));
+  // From the caches, then forced: the directories' own caches are renewed,
+  // the foreign one stays.
+  fs::remove(cd1 + "a.zip");
+  paths.ScanRoms(*games, false);
+  EXPECT_EQ(Model().size(), 2u);
+  paths.ScanRoms(*games, true);
+  EXPECT_EQ(Model(), (std::vector<std::string>{"cd2/b.zip: b.bin=" + CrcOf(kRomB)}));
+  EXPECT_EQ(zktest::ReadFile(app + "zelkovane0.dat"), foreign);
+  // cd1 lost its cache (no members left); cd2's new one takes the free number.
+  EXPECT_EQ(zktest::ReadFile(app + "zelkovane1.dat"),
+            "1.20\r\n" + cd2 + "\r\n" + Line("b.zip", "b.bin", CrcOf(kRomB)));
+  EXPECT_FALSE(fs::exists(app + "zelkovane2.dat"));
+}
+
+TEST_F(RomScan, CacheLinesWithoutMemberAreSkipped) {
+  const std::string roms = RomDir("roms");
+  zktest::WriteFile(roms + "zelkovane.dat", "1.20\r\n" + roms + "\r\n" +
+                                                Line("a.zip", "", "00000001") +
+                                                Line("a.zip", "a.bin", "ABCDEF01"));
+  paths.ScanRoms(*games, false);
+  EXPECT_EQ(Model(), (std::vector<std::string>{"roms/a.zip: a.bin=abcdef01"}));
+}
+
+TEST_F(RomScan, AFoundNoDumpRomTakesTheMemberCrc) {
+  TClone* clone = games->FindOrAddGame("g", "G")->AddClone("g", "G");
+  TRom* pal = clone->AddRom(*games, "00000000", "pal.u1");
+  TRom* dumped = clone->AddRom(*games, CrcOf(kRomB), "b.bin");
+  const std::string roms = RomDir("roms");
+  zktest::WriteFile(roms + "g.zip",
+                    BuildZip(FixtureArchive{{{"PAL.U1", kRomA}, {"b.bin", kRomB}}, "", "", ""}));
+  paths.ScanRoms(*games, false);
+  EXPECT_EQ(pal->Crc, CrcOf(kRomA));
+  EXPECT_EQ(pal->Status, kRomFound);
+  EXPECT_EQ(dumped->Status, kRomFound);
+  TRom* found = nullptr;
+  ASSERT_TRUE(games->Roms.Lookup(CrcOf(kRomA), found));
+  EXPECT_EQ(found, pal);
+  EXPECT_EQ(games->Roms.IndexOf("00000000"), -1);
+}
+
+}  // namespace
+}  // namespace zk
