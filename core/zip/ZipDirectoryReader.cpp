@@ -36,19 +36,39 @@ struct EndRecord {
   std::uint64_t Position;
 };
 
+// The last bytes of the archive, read with one read before anything else:
+// they hold the end record and, for most archives, the whole directory.
+constexpr std::size_t kTailRead = 16 * 1024;
+struct Tail {
+  std::uint64_t Start = 0;
+  std::string Bytes;  // from Start to the end of the file
+  bool Holds(std::uint64_t pos, std::size_t len) const {
+    return pos >= Start && pos - Start + len <= Bytes.size();
+  }
+};
+
+// Copies len bytes at pos, from the tail when it holds them.
+std::size_t ReadAt(TZipInput& input, const Tail& tail, std::uint64_t pos, void* out,
+                   std::size_t len) {
+  if (tail.Holds(pos, len)) {
+    std::memcpy(out, tail.Bytes.data() + (pos - tail.Start), len);
+    return len;
+  }
+  return input.ReadAt(pos, out, len);
+}
+
 // Returns 0 with the record found, or a failure id.
-int FindEndOfCentralDirectory(TZipInput& input, EndRecord& record, std::string& comment,
+int FindEndOfCentralDirectory(TZipInput& input, Tail& tail, EndRecord& record, std::string& comment,
                               const TZipReadEvents& events) {
   const std::uint64_t size = input.Size();
-  bool spannedFirstPiece = false;
-  unsigned char head[4];
-  if (input.ReadAt(0, head, 4) == 4 && U32(head) == kSpanMarker) {
-    spannedFirstPiece = input.ReadAt(4, head, 4) == 4 && U32(head) == kLocalSignature;
-  }
+  const std::size_t tailLength = static_cast<std::size_t>(std::min<std::uint64_t>(size, kTailRead));
+  tail.Start = size - tailLength;
+  tail.Bytes.resize(tailLength);
+  if (input.ReadAt(tail.Start, tail.Bytes.data(), tailLength) != tailLength) tail.Bytes.clear();
 
   // Fast path: an archive without comment ends with its record.
   if (size >= kEndRecordSize &&
-      input.ReadAt(size - kEndRecordSize, record.Bytes, kEndRecordSize) == kEndRecordSize &&
+      ReadAt(input, tail, size - kEndRecordSize, record.Bytes, kEndRecordSize) == kEndRecordSize &&
       U32(record.Bytes) == kEndSignature) {
     record.Position = size - kEndRecordSize;
     return 0;
@@ -56,7 +76,7 @@ int FindEndOfCentralDirectory(TZipInput& input, EndRecord& record, std::string& 
 
   const std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(size, kMaxEndWindow));
   std::string bytes(window, '\0');
-  if (input.ReadAt(size - window, bytes.data(), window) != window) return kZipEocdReadError;
+  if (ReadAt(input, tail, size - window, bytes.data(), window) != window) return kZipEocdReadError;
   const auto* w = reinterpret_cast<const unsigned char*>(bytes.data());
   // The record at window - 22 was the fast path's; the match nearest the end
   // of the file wins.
@@ -81,6 +101,10 @@ int FindEndOfCentralDirectory(TZipInput& input, EndRecord& record, std::string& 
       if (p == 0) break;
     }
   }
+  // No record: the first piece of a spanned set says so at its start.
+  unsigned char head[8];
+  const bool spannedFirstPiece = ReadAt(input, tail, 0, head, 8) == 8 && U32(head) == kSpanMarker &&
+                                 U32(head + 4) == kLocalSignature;
   return spannedFirstPiece ? kZipSpannedFirstPiece : kZipNotAZipArchive;
 }
 
@@ -88,8 +112,12 @@ int FindEndOfCentralDirectory(TZipInput& input, EndRecord& record, std::string& 
 // directory that runs past the buffer reads on from the input.
 class DirectoryCursor {
  public:
-  DirectoryCursor(TZipInput& input, std::uint64_t start, std::size_t expected)
+  DirectoryCursor(TZipInput& input, const Tail& tail, std::uint64_t start, std::size_t expected)
       : input_(input), start_(start) {
+    if (tail.Holds(start, expected)) {
+      buffer_.assign(tail.Bytes, static_cast<std::size_t>(start - tail.Start), expected);
+      return;
+    }
     buffer_.resize(expected);
     buffer_.resize(input_.ReadAt(start, buffer_.data(), expected));
   }
@@ -114,7 +142,9 @@ class DirectoryCursor {
 int ReadZipDirectory(TZipInput& input, std::vector<ZipDirEntry>& entries, std::string& comment,
                      const TZipReadEvents& events) {
   EndRecord record{};
-  if (const int failure = FindEndOfCentralDirectory(input, record, comment, events)) return failure;
+  Tail tail;
+  if (const int failure = FindEndOfCentralDirectory(input, tail, record, comment, events))
+    return failure;
 
   const std::uint16_t totalEntries = U16(record.Bytes + 10);
   const std::uint32_t directorySize = U32(record.Bytes + 12);
@@ -129,7 +159,7 @@ int ReadZipDirectory(TZipInput& input, std::vector<ZipDirEntry>& entries, std::s
   const std::size_t expected = static_cast<std::size_t>(
       std::min<std::uint64_t>(input.Size() - static_cast<std::uint64_t>(start),
                               std::uint64_t{directorySize} + kMaxEndWindow));
-  DirectoryCursor cursor(input, static_cast<std::uint64_t>(start), expected);
+  DirectoryCursor cursor(input, tail, static_cast<std::uint64_t>(start), expected);
   entries.reserve(entries.size() +
                   std::min<std::size_t>(totalEntries, expected / kCentralHeaderSize + 1));
   std::uint64_t pos = 0;

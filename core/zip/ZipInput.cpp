@@ -14,17 +14,21 @@ TFileZipInput::~TFileZipInput() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool TFileZipInput::Open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
+TFileZipInput::TOpenResult TFileZipInput::Open(const std::string& path) {
+  if (path.empty()) return TOpenResult::Missing;
+  // Not blocking: a pipe named like an archive must not hang the program.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0)
+    return errno == ENOENT || errno == ENOTDIR ? TOpenResult::Missing : TOpenResult::Failed;
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool statted = ::fstat(fd_, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
-    return false;
+    return statted ? TOpenResult::Missing : TOpenResult::Failed;
   }
   size_ = static_cast<std::uint64_t>(st.st_size);
-  return true;
+  return TOpenResult::Opened;
 }
 
 std::size_t TFileZipInput::ReadAt(std::uint64_t pos, void* buffer, std::size_t len) {

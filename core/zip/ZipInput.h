@@ -24,8 +24,10 @@ class TFileZipInput : public TZipInput {
   ~TFileZipInput() override;
   TFileZipInput(const TFileZipInput&) = delete;
   TFileZipInput& operator=(const TFileZipInput&) = delete;
-  // False when the file cannot be opened for reading.
-  bool Open(const std::string& path);
+  enum class TOpenResult { Opened, Missing, Failed };
+  // Missing when no regular file has that name (a directory, a device or a
+  // pipe is no archive); Failed when it cannot be opened for reading.
+  TOpenResult Open(const std::string& path);
   std::uint64_t Size() const override { return size_; }
   std::size_t ReadAt(std::uint64_t pos, void* buffer, std::size_t len) override;
 

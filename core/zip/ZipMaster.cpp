@@ -62,14 +62,15 @@ void TZipMaster::SetZipFileName(const std::string& path) {
 void TZipMaster::ReadDirectory() {
   entries_.clear();
   zipComment_.clear();
-  if (!IsRegularFile(zipFileName_)) {
+  TFileZipInput input;
+  const TFileZipInput::TOpenResult opened = input.Open(zipFileName_);
+  if (opened == TFileZipInput::TOpenResult::Missing) {
     if (OnDirUpdate) OnDirUpdate();
     return;
   }
   int failure = 0;
   try {
-    TFileZipInput input;
-    if (!input.Open(zipFileName_)) {
+    if (opened == TFileZipInput::TOpenResult::Failed) {
       failure = kZipInputMissing;
     } else {
       TZipReadEvents events;
@@ -142,7 +143,7 @@ bool TZipMaster::SelectMembers(std::vector<std::uint64_t>& indices, std::vector<
                                std::uint64_t& memberCount) const {
   // The archive is listed afresh: the job must name members as they are now.
   TFileZipInput input;
-  if (!input.Open(zipFileName_)) return false;
+  if (input.Open(zipFileName_) != TFileZipInput::TOpenResult::Opened) return false;
   std::vector<ZipDirEntry> members;
   std::string comment;
   if (ReadZipDirectory(input, members, comment, {}) != 0) return false;
