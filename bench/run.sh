@@ -10,3 +10,4 @@ for scale in 25 50 100; do
 done
 build/bin/zk_bench_zip_list "$@"
 bench/gamelist.sh
+bench/roms.sh

@@ -38,17 +38,28 @@ TFile* TPath::FindOrAddFile(const std::string& name) {
 void TPath::LoadCache(const std::string& fileName) {
   std::error_code ec;
   if (!std::filesystem::exists(fileName, ec)) return;
-  TStrings lines;
-  LoadFromFile(lines, fileName);
+  const std::string bytes = ReadWholeFile(fileName);
+  const std::vector<std::string_view> lines = SplitLines(bytes);
+  const int count = static_cast<int>(lines.size());
   Owner->DoStatus("reading roms...");
-  for (int i = 2; i < lines.Count(); ++i) {
-    Owner->DoProgress(i, lines.Count() - 1);
-    const std::string& line = lines.Strings(i);
-    const std::string archive = ExtractA4Field(line, 1);
-    const std::string member = ExtractA4Field(line, 2);
+  TFile* file = nullptr;  // the archive of the previous line: lines come archive by archive
+  for (int i = 2; i < count; ++i) {
+    Owner->DoProgress(i, count - 1);
+    // Fields 1 to 3: the text after the n-th separator up to the next one.
+    std::string_view field[4];
+    const std::string_view line = lines[static_cast<size_t>(i)];
+    size_t sep = line.find(kSepA4);
+    for (int f = 1; f <= 3 && sep != std::string_view::npos; ++f) {
+      const size_t next = line.find(kSepA4, sep + 1);
+      field[f] = line.substr(sep + 1, next == std::string_view::npos ? line.npos : next - sep - 1);
+      sep = next;
+    }
+    const std::string_view archive = field[1];
+    const std::string_view member = field[2];
     if (archive.empty() || member.empty() || member.back() == '/' || member.back() == '\\')
       continue;
-    TZipRom::Create(FindOrAddFile(archive), member, ExtractA4Field(line, 3));
+    if (!file || file->Name != archive) file = FindOrAddFile(std::string(archive));
+    TZipRom::Create(file, member, field[3]);
   }
 }
 
