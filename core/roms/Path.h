@@ -8,6 +8,7 @@ namespace zk {
 
 class TFile;
 class TPathsList;
+struct TZipRomBatch;
 
 // A rom directory.
 class TPath {
@@ -25,7 +26,7 @@ class TPath {
   // Fills the directory from a cache file: a member line gives its archive
   // (FindOrAddFile) and a member; folder entries and lines without archive
   // or member name are skipped. Nothing happens when the file is missing.
-  void LoadCache(const std::string& fileName);
+  void LoadCache(const std::string& fileName, TZipRomBatch* batch = nullptr);
 };
 
 }  // namespace zk

@@ -78,7 +78,7 @@ class TPathsList : public TStringList<TPath> {
  private:
   // Reads every archive of a directory into the model; lines receives its
   // cache lines (two header lines, then one per member).
-  void ScanDirectory(TPath* dir, int& done, int total, TStrings& lines);
+  void ScanDirectory(TPath* dir, int& done, int total, TStrings& lines, TZipRomBatch& batch);
   void AdoptNoDumpCrcs(TGamesList& games);
 };
 

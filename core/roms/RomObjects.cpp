@@ -10,9 +10,15 @@
 
 namespace zk {
 
-TZipRom* TZipRom::Create(TFile* file, std::string_view name, std::string_view crc) {
+TZipRom* TZipRom::Create(TFile* file, std::string_view name, std::string_view crc,
+                         TZipRomBatch* batch) {
   auto* rom = new TZipRom(std::string(name), FoldCase(crc), file);
   file->Roms.AddObject(rom->Crc, rom);
+  if (batch) {
+    batch->ByName.emplace_back(rom->Name, rom);
+    batch->ByCrc.emplace_back(rom->Crc, rom);
+    return rom;
+  }
   TPathsList* owner = file->Path->Owner;
   owner->ZipRomsByName.AddObject(rom->Name, rom);
   owner->ZipRomsByCrc.AddObject(rom->Crc, rom);
@@ -35,7 +41,7 @@ TFile* TPath::FindOrAddFile(const std::string& name) {
   return file;
 }
 
-void TPath::LoadCache(const std::string& fileName) {
+void TPath::LoadCache(const std::string& fileName, TZipRomBatch* batch) {
   std::error_code ec;
   if (!std::filesystem::exists(fileName, ec)) return;
   const std::string bytes = ReadWholeFile(fileName);
@@ -59,7 +65,7 @@ void TPath::LoadCache(const std::string& fileName) {
     if (archive.empty() || member.empty() || member.back() == '/' || member.back() == '\\')
       continue;
     if (!file || file->Name != archive) file = FindOrAddFile(std::string(archive));
-    TZipRom::Create(file, member, field[3]);
+    TZipRom::Create(file, member, field[3], batch);
   }
 }
 

@@ -57,7 +57,8 @@ void CacheHeader(const std::string& file, std::string& format, std::string& dir)
 
 }  // namespace
 
-void TPathsList::ScanDirectory(TPath* dir, int& done, int total, TStrings& lines) {
+void TPathsList::ScanDirectory(TPath* dir, int& done, int total, TStrings& lines,
+                               TZipRomBatch& batch) {
   lines.Clear();
   lines.Add(kCacheFormat);
   lines.Add(dir->Name);
@@ -76,7 +77,7 @@ void TPathsList::ScanDirectory(TPath* dir, int& done, int total, TStrings& lines
       const ZipDirEntry& entry = zip.Entries()[static_cast<size_t>(e)];
       const std::string member = MemberName(entry.FileName);
       const std::string crc = CrcToText(entry.Crc32);
-      if (!IsFolderEntry(member)) TZipRom::Create(file, member, crc);
+      if (!IsFolderEntry(member)) TZipRom::Create(file, member, crc, &batch);
       lines.Add(std::string(1, kSepA4) + name + kSepA4 + member + kSepA4 + crc + kSepA4);
     }
   }
@@ -89,6 +90,7 @@ void TPathsList::ScanRoms(TGamesList& games, bool force) {
   int total = 0;
   for (int d = 0; d < Count(); ++d) total += static_cast<int>(ZipFilesIn(GetPath(d)->Name).size());
   int done = 0;
+  TZipRomBatch batch;
   for (int d = 0; d < Count(); ++d) {
     TPath* dir = GetPath(d);
     std::error_code ec;
@@ -102,7 +104,7 @@ void TPathsList::ScanRoms(TGamesList& games, bool force) {
         CacheHeader(it->path().string(), format, named);
         if (format != kCacheFormat || named != dir->Name) continue;
         if (!force) {
-          dir->LoadCache(it->path().string());
+          dir->LoadCache(it->path().string(), &batch);
           loaded = true;
           break;
         }
@@ -113,13 +115,13 @@ void TPathsList::ScanRoms(TGamesList& games, bool force) {
       std::string format, named;
       CacheHeader(cache, format, named);
       if (format == kCacheFormat && !force) {
-        dir->LoadCache(cache);
+        dir->LoadCache(cache, &batch);
         continue;
       }
       fs::remove(cache, ec);
     }
     TStrings lines;
-    ScanDirectory(dir, done, total, lines);
+    ScanDirectory(dir, done, total, lines, batch);
     if (lines.Count() <= 2) continue;  // no members: no cache
     if (dir->ReadOnly) {
       int n = 0;
@@ -129,6 +131,8 @@ void TPathsList::ScanRoms(TGamesList& games, bool force) {
       SaveToFile(lines, dir->Name + "zelkovane.dat");
     }
   }
+  ZipRomsByName.AddObjects(std::move(batch.ByName));
+  ZipRomsByCrc.AddObjects(std::move(batch.ByCrc));
   AdoptNoDumpCrcs(games);
 }
 

@@ -1,6 +1,7 @@
 #include "util/StringList.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "util/Errors.h"
 #include "util/TextCompare.h"
@@ -326,6 +327,132 @@ int TStringListBase::AddObjectAt(std::string key, void* object, bool replaceObje
   const std::uint64_t prefix = FoldedPrefix(key);
   InsertInLeaf(leaf, local, path, Entry{std::move(key), object, prefix});
   return index;
+}
+
+void TStringListBase::AddObjectsAt(std::vector<std::pair<std::string, void*>> pairs) {
+  if (!Sorted() || pairs.size() < 64) {
+    for (auto& [key, object] : pairs) AddObjectAt(std::move(key), object, true);
+    return;
+  }
+  auto below = [](const Entry& a, const Entry& b) {
+    return a.Prefix != b.Prefix ? a.Prefix < b.Prefix : CompareText(a.Key, b.Key) < 0;
+  };
+  std::vector<Entry> batch;
+  batch.reserve(pairs.size());
+  for (auto& [key, object] : pairs) {
+    const std::uint64_t prefix = FoldedPrefix(key);
+    batch.push_back(Entry{std::move(key), object, prefix});
+  }
+  std::vector<Entry> existing;
+  CollectEntries(existing);
+  std::vector<Entry> merged;
+  merged.reserve(existing.size() + batch.size());
+  if (duplicates_ == TDuplicates::Accept) {
+    // Each pair goes in front of its equals: among equal keys the later
+    // pairs first, and all of them before the pairs already there.
+    std::reverse(batch.begin(), batch.end());
+    std::stable_sort(batch.begin(), batch.end(), below);
+    std::merge(std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
+               std::make_move_iterator(existing.begin()), std::make_move_iterator(existing.end()),
+               std::back_inserter(merged), below);
+  } else {
+    // One pair per key: the spelling first added, the object last added.
+    std::stable_sort(batch.begin(), batch.end(), below);
+    size_t e = 0;
+    for (size_t b = 0; b < batch.size();) {
+      size_t last = b;
+      while (last + 1 < batch.size() && SameText(batch[last + 1].Key, batch[b].Key)) ++last;
+      while (e < existing.size() && below(existing[e], batch[b]))
+        merged.push_back(std::move(existing[e++]));
+      if (e < existing.size() && SameText(existing[e].Key, batch[b].Key)) {
+        existing[e].Object = batch[last].Object;
+        merged.push_back(std::move(existing[e++]));
+      } else {
+        batch[b].Object = batch[last].Object;
+        merged.push_back(std::move(batch[b]));
+      }
+      b = last + 1;
+    }
+    while (e < existing.size()) merged.push_back(std::move(existing[e++]));
+  }
+  Rebuild(std::move(merged));
+}
+
+void TStringListBase::CollectEntries(std::vector<Entry>& out) {
+  out.reserve(static_cast<size_t>(count_));
+  if (!root_) {
+    std::move(small_.begin(), small_.end(), std::back_inserter(out));
+    return;
+  }
+  std::function<void(Inner*)> walk = [&](Inner* node) {
+    for (void* kid : node->Nodes) {
+      if (node->LeafKids) {
+        auto* leaf = static_cast<Leaf*>(kid);
+        std::move(leaf->begin(), leaf->end(), std::back_inserter(out));
+      } else {
+        walk(static_cast<Inner*>(kid));
+      }
+    }
+  };
+  walk(root_);
+}
+
+void TStringListBase::Rebuild(std::vector<Entry> entries) {
+  if (root_) FreeTree(root_);
+  root_ = nullptr;
+  Leaf().swap(small_);
+  count_ = static_cast<int>(entries.size());
+  Changed(false);
+  if (keyHash_) {
+    keyHash_->Clear();
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (i == 0 || !SameText(entries[i - 1].Key, entries[i].Key))
+        keyHash_->Assign(entries[i].Key, entries[i].Object);
+  }
+  if (count_ <= kLeafMax) {
+    small_ = std::move(entries);
+    return;
+  }
+  // Leaves three quarters full, then levels of inner nodes above them.
+  constexpr size_t kLeafFill = kLeafMax * 3 / 4;
+  constexpr size_t kInnerFill = kInnerMax * 3 / 4;
+  struct Built {
+    void* Node;
+    int Count;
+    std::string First;
+  };
+  std::vector<Built> level;
+  for (size_t at = 0; at < entries.size(); at += kLeafFill) {
+    auto* leaf = new Leaf();
+    const size_t end = std::min(entries.size(), at + kLeafFill);
+    leaf->reserve(kLeafMax + 1);
+    std::move(entries.begin() + static_cast<std::ptrdiff_t>(at),
+              entries.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(*leaf));
+    level.push_back({leaf, static_cast<int>(end - at), leaf->front().Key});
+  }
+  bool leafKids = true;
+  while (level.size() > 1) {
+    std::vector<Built> above;
+    for (size_t at = 0; at < level.size(); at += kInnerFill) {
+      auto* inner = new Inner{leafKids, {}, {}, {}, {}};
+      int total = 0;
+      for (size_t k = at; k < std::min(level.size(), at + kInnerFill); ++k) {
+        inner->InsertKid(inner->Size(), level[k].Node, level[k].Count,
+                         Sorted() ? level[k].First : std::string());
+        total += level[k].Count;
+      }
+      above.push_back({inner, total, level[at].First});
+    }
+    level = std::move(above);
+    leafKids = false;
+  }
+  if (leafKids) {  // a single leaf: the root holds it
+    root_ = new Inner{true, {}, {}, {}, {}};
+    root_->InsertKid(0, level[0].Node, level[0].Count, std::string());
+    CollapseRoot();
+    return;
+  }
+  root_ = static_cast<Inner*>(level[0].Node);
 }
 
 void TStringListBase::InsertObjectAt(int index, std::string key, void* object) {

@@ -90,6 +90,9 @@ class TStringListBase {
   // AddObject without the position: nothing to do when a hashed list
   // ignoring duplicates already has (key -> object).
   void PutObjectAt(std::string_view key, void* object);
+  // Adds the pairs with the result of AddObject called for each in turn,
+  // but with one sort and one rebuild: for many pairs at once.
+  void AddObjectsAt(std::vector<std::pair<std::string, void*>> pairs);
 
  private:
   using Leaf = std::vector<Entry>;
@@ -128,6 +131,9 @@ class TStringListBase {
   void SplitLeaf(Leaf* leaf, Path& path);
   void SplitInner(Path& path, int level);
   void DeletePair(int index);
+  // Replaces the content with entries, already in list order.
+  void Rebuild(std::vector<Entry> entries);
+  void CollectEntries(std::vector<Entry>& out);
   void RemoveEmptyLeaf(Path& path);
   void CollapseRoot();
   void FreeTree(Inner* node);
@@ -209,6 +215,13 @@ class TStringList : public TStringListBase {
   }
   // AddObject when the position is not wanted.
   void PutObject(std::string_view key, T* object) { PutObjectAt(key, object); }
+  // AddObject of every pair in turn, in one sort and one rebuild.
+  void AddObjects(std::vector<std::pair<std::string, T*>> pairs) {
+    std::vector<std::pair<std::string, void*>> raw;
+    raw.reserve(pairs.size());
+    for (auto& [key, object] : pairs) raw.emplace_back(std::move(key), object);
+    AddObjectsAt(std::move(raw));
+  }
 };
 
 // A list of lines or names without objects.

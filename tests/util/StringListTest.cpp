@@ -268,7 +268,15 @@ TEST_P(StringListModel, BehavesLikeAPlainSequence) {
         ASSERT_EQ(found, ref.pairs[static_cast<size_t>(expected)].second);
       }
     }
-    if (step % 1000 == 0) CheckSame(list, ref);
+    if (step % 1000 == 500) {
+      // Many pairs at once: the same result as adding them one by one.
+      std::vector<std::pair<std::string, int*>> batch;
+      for (int b = 0; b < 150; ++b)
+        batch.emplace_back(randomKey(), &objects[rnd() % objects.size()]);
+      for (const auto& [k, o] : batch) ref.AddObject(k, o);
+      list.AddObjects(batch);
+    }
+    if (step % 1000 == 0 || step % 1000 == 500) CheckSame(list, ref);
   }
   CheckSame(list, ref);
 
