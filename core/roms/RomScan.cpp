@@ -3,6 +3,7 @@
 // line 2 names the directory). Line 1 is the format "1.20"; each further
 // line is 0xA4 archive 0xA4 member 0xA4 crc 0xA4.
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "gamedb/GamesList.h"
@@ -46,13 +47,16 @@ bool IsFolderEntry(const std::string& name) {
   return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
-// First two lines of a cache file; fewer lines give empty texts.
+// First two lines of a cache file, read from its first block; a file of
+// fewer than two lines gives an empty format (it is no cache).
 void CacheHeader(const std::string& file, std::string& format, std::string& dir) {
-  TStrings lines;
-  LoadFromFile(lines, file);
-  format = lines.Count() > 0 ? lines.Strings(0) : std::string();
-  dir = lines.Count() > 1 ? lines.Strings(1) : std::string();
-  if (lines.Count() < 2) format.clear();  // too short to be a cache
+  std::ifstream in(file, std::ios::binary);
+  std::string head(8192, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  const std::vector<std::string_view> lines = SplitLines(head);
+  format = lines.size() >= 2 ? std::string(lines[0]) : std::string();
+  dir = lines.size() >= 2 ? std::string(lines[1]) : std::string();
 }
 
 }  // namespace
