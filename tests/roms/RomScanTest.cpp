@@ -94,6 +94,9 @@ TEST_F(RomScan, ScansArchivesWritesTheCacheAndTrustsItNextTime) {
             "1.20\r\n" + roms + "\r\n" + Line("Pacman.ZIP", "Sub\\rom1.bin", CrcOf(kRomA)) +
                 Line("Pacman.ZIP", "sub\\", "00000000") +
                 Line("Pacman.ZIP", "b.bin", CrcOf(kRomB)));
+  const TFile* pacman = paths.AllFiles.Objects(0);
+  EXPECT_EQ(pacman->FullName(), roms + "Pacman.ZIP");
+  EXPECT_EQ(pacman->BaseName(), "Pacman");
   EXPECT_EQ(paths.ZipRomsByCrc.Count(), 2);
   EXPECT_EQ(paths.ZipRomsByName.Strings(0), "b.bin");
   EXPECT_EQ(paths.AllFiles.Count(), 1);
