@@ -18,23 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "PeakMemory.h"
 #include "gamedb/GamesList.h"
 #include "util/TextFile.h"
 
 namespace {
 
-double PeakMiB() {
-  std::ifstream in("/proc/self/status");
-  for (std::string key; in >> key;) {
-    if (key == "VmHWM:") {
-      double kb = 0;
-      in >> kb;
-      return kb / 1024;
-    }
-    in.ignore(1 << 16, '\n');
-  }
-  return 0;
-}
+using zkbench::PeakMiB;
 
 // The database as the readers leave it, with the header of the real list.
 std::unique_ptr<zk::TGamesList> NewGames(const std::string& dir) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "PeakMemory.h"
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
 #include "roms/PathsList.h"
@@ -36,18 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double PeakMiB() {
-  std::ifstream in("/proc/self/status");
-  for (std::string key; in >> key;) {
-    if (key == "VmHWM:") {
-      double kb = 0;
-      in >> kb;
-      return kb / 1024;
-    }
-    in.ignore(1 << 16, '\n');
-  }
-  return 0;
-}
+using zkbench::PeakMiB;
 
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t0) {

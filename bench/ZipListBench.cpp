@@ -37,8 +37,7 @@ const std::vector<std::string>& Archives() {
         data[m].resize(512 + next() % 4096);
         for (char& c : data[m]) c = static_cast<char>(next() >> 56);
         zip_source_t* source = zip_source_buffer(za, data[m].data(), data[m].size(), 0);
-        zip_file_add(za, ("set" + std::to_string(a) + ".u" + std::to_string(m)).c_str(), source,
-                     0);
+        zip_file_add(za, ("set" + std::to_string(a) + ".u" + std::to_string(m)).c_str(), source, 0);
       }
       zip_close(za);
     }
@@ -57,8 +56,8 @@ void ListWithZipMaster(benchmark::State& state) {
       for (int i = 0; i < zip.EntryCount(); ++i) members += zip.Entries()[i].Crc32 != 0;
     }
   }
-  state.counters["archives_per_s"] =
-      benchmark::Counter(static_cast<double>(paths.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["archives_per_s"] = benchmark::Counter(
+      static_cast<double>(paths.size()), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["members"] = static_cast<double>(members / state.iterations());
 }
 
@@ -78,8 +77,8 @@ void ListWithLibzip(benchmark::State& state) {
       zip_discard(za);
     }
   }
-  state.counters["archives_per_s"] =
-      benchmark::Counter(static_cast<double>(paths.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["archives_per_s"] = benchmark::Counter(
+      static_cast<double>(paths.size()), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["members"] = static_cast<double>(members / state.iterations());
 }
 

@@ -12,6 +12,12 @@ int Picture(bool complete, bool someAvailable, bool hasNoDump) {
   return (complete ? 2 : someAvailable ? 1 : 0) + (hasNoDump ? 3 : 0);
 }
 
+// Whether a set or member game of that state passes the filter.
+bool Shown(TTreeFilter filter, bool complete, bool someAvailable) {
+  return filter == TTreeFilter::All || (filter == TTreeFilter::Available && someAvailable) ||
+         (filter == TTreeFilter::Missing && !complete);
+}
+
 }  // namespace
 
 void TGamesList::FillTreeView(TTreeView& tree, TTreeFilter filter) {
@@ -23,19 +29,13 @@ void TGamesList::FillTreeView(TTreeView& tree, TTreeFilter filter) {
   for (int i = 0; i < sets; ++i) {
     ReportProgress(i, sets);
     TGame* game = Objects(i);
-    const bool showSet = filter == TTreeFilter::All ||
-                         (filter == TTreeFilter::Available && game->SomeAvailable) ||
-                         (filter == TTreeFilter::Missing && !game->Complete);
-    if (!showSet) continue;
+    if (!Shown(filter, game->Complete, game->SomeAvailable)) continue;
     TTreeNode* setNode =
         tree.AddChild(nullptr, game->Description,
                       Picture(game->Complete, game->SomeAvailable, game->HasNoDump), game);
     for (auto member : game->Clones) {
       TClone* clone = member.Object;
-      const bool showClone = filter == TTreeFilter::All ||
-                             (filter == TTreeFilter::Available && clone->SomeAvailable) ||
-                             (filter == TTreeFilter::Missing && !clone->Complete);
-      if (!showClone) continue;
+      if (!Shown(filter, clone->Complete, clone->SomeAvailable)) continue;
       TTreeNode* cloneNode =
           tree.AddChild(setNode, clone->Description,
                         Picture(clone->Complete, clone->SomeAvailable, clone->HasNoDump), clone);
