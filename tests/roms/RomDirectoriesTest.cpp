@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -46,6 +47,17 @@ TEST(WriteProbe, AMissingDirectoryIsReadOnlyAndAnExistingOneWritable) {
   EXPECT_TRUE(paths.AddPath(dir + "missing")->ReadOnly);
   EXPECT_EQ(paths.Strings(1), dir + "missing/");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 0);
+}
+
+TEST(WriteProbe, AReadOnlyMountIsReadOnlyEvenForRoot) {
+  const std::string dir = zktest::FreshDir("zk_read_only_mount");
+  const std::string mount =
+      "mount -t tmpfs -o ro,size=64k zelkovane-test '" + dir + "' 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "no read-only mount can be made here";
+  TPathsList paths;
+  const bool readOnly = paths.AddPath(dir)->ReadOnly;
+  EXPECT_EQ(std::system(("umount '" + dir + "'").c_str()), 0);
+  EXPECT_TRUE(readOnly);
 }
 
 TEST_F(RomDirectories, ReadRomPathFromMameCfg) {
