@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gamedb/Clone.h"
@@ -121,6 +122,8 @@ class TGamesList : public TStringList<TGame> {
   void ReadListInfo();
   // Reads an emulator's -listxml file into the database, streaming.
   void ReadListXml(const std::string& path);
+  // The same for a list held in memory.
+  void ReadListXmlText(std::string_view xml);
 
   // --- the cache ------------------------------------------------------------
   // Writes the database as games.dat lines to fileName (through a temporary

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -107,12 +109,13 @@ class ListXmlParser {
 
 }  // namespace
 
-void TGamesList::ReadListXml(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EZkError("Cannot open file " + path + ": " + std::strerror(errno));
-  struct stat st {};
-  ::fstat(fd, &st);
-  ListXmlParser reader(*this, static_cast<std::uint64_t>(st.st_size));
+namespace {
+
+// Streams a document through the filter into the parser. read fills a
+// buffer and returns the bytes it gave, 0 at the end, -1 on a read error.
+void StreamListXml(TGamesList& games, std::uint64_t size, const std::string& name,
+                   const std::function<ssize_t(char*, size_t)>& read) {
+  ListXmlParser reader(games, size);
   // Most of the list describes inputs, chips, displays and the like: only
   // machines, their descriptions and roms reach the parser.
   TXmlElementFilter filter({{"mame", {"build"}},
@@ -123,31 +126,51 @@ void TGamesList::ReadListXml(const std::string& path) {
   std::string chunk(1 << 20, '\0');
   std::string filtered;
   for (;;) {
-    ssize_t n = 0;
-    do n = ::read(fd, chunk.data(), chunk.size());
-    while (n < 0 && errno == EINTR);
-    std::string why;
-    if (n < 0) {
-      why = std::strerror(errno);
-    } else {
-      filtered.clear();
-      if (n > 0)
-        filter.Feed(std::string_view(chunk.data(), static_cast<size_t>(n)), filtered);
-      else
-        filter.Finish(filtered);
-      reader.BytesRead += static_cast<std::uint64_t>(n);
-      if (XML_Parse(reader.Parser(), filtered.data(), static_cast<int>(filtered.size()), n == 0) !=
-          XML_STATUS_OK)
-        why = "line " + std::to_string(XML_GetCurrentLineNumber(reader.Parser())) + ": " +
-              XML_ErrorString(XML_GetErrorCode(reader.Parser()));
-    }
-    if (!why.empty()) {
-      ::close(fd);
-      throw EZkError("Cannot read the game list " + path + ": " + why);
-    }
-    if (n == 0) break;
+    const ssize_t n = read(chunk.data(), chunk.size());
+    if (n < 0) throw EZkError("Cannot read the game list " + name + ": " + std::strerror(errno));
+    filtered.clear();
+    if (n > 0)
+      filter.Feed(std::string_view(chunk.data(), static_cast<size_t>(n)), filtered);
+    else
+      filter.Finish(filtered);
+    reader.BytesRead += static_cast<std::uint64_t>(n);
+    if (XML_Parse(reader.Parser(), filtered.data(), static_cast<int>(filtered.size()), n == 0) !=
+        XML_STATUS_OK)
+      throw EZkError("Cannot read the game list " + name + ": line " +
+                     std::to_string(XML_GetCurrentLineNumber(reader.Parser())) + ": " +
+                     XML_ErrorString(XML_GetErrorCode(reader.Parser())));
+    if (n == 0) return;
   }
-  ::close(fd);
+}
+
+}  // namespace
+
+void TGamesList::ReadListXml(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EZkError("Cannot open file " + path + ": " + std::strerror(errno));
+  struct Closer {
+    int Fd;
+    ~Closer() { ::close(Fd); }
+  } closer{fd};
+  struct stat st {};
+  ::fstat(fd, &st);
+  StreamListXml(*this, static_cast<std::uint64_t>(st.st_size), path,
+                [fd](char* buffer, size_t len) {
+                  ssize_t n = 0;
+                  do n = ::read(fd, buffer, len);
+                  while (n < 0 && errno == EINTR);
+                  return n;
+                });
+}
+
+void TGamesList::ReadListXmlText(std::string_view xml) {
+  size_t at = 0;
+  StreamListXml(*this, xml.size(), "(text)", [&](char* buffer, size_t len) {
+    const size_t n = std::min(len, xml.size() - at);
+    std::memcpy(buffer, xml.data() + at, n);
+    at += n;
+    return static_cast<ssize_t>(n);
+  });
 }
 
 }  // namespace zk
