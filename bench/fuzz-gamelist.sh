@@ -7,10 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
-scripts/install-deps.sh fuzz
-CXX=clang++-14 scripts/configure.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_FUZZ=ON \
-  -DZK_BUILD_TESTS=OFF -DZK_BUILD_BENCH=OFF
-cmake --build build/fuzz --target zk_fuzz_game_list
+bench/fuzz-build.sh zk_fuzz_game_list
 corpus=build/fuzz/corpus-gamelist
 mkdir -p "$corpus"
 if [ -z "$(ls -A "$corpus")" ]; then
