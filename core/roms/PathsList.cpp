@@ -103,21 +103,34 @@ TPath* TPathsList::AddPath(const std::string& name) {
   return path;
 }
 
-std::string TPathsList::ReadRomPath(const std::string& mameDir) {
+TRomPathSource ReadRomPathSpec(const std::string& mameDir, std::string& spec) {
   const std::string dir = WithSlash(mameDir);
-  std::string spec;
-  bool fromIni = false;
   std::error_code ec;
   if (fs::exists(dir + "mame.cfg", ec)) {
     TStrings lines;
     LoadFromFile(lines, dir + "mame.cfg");
     spec = ";" + CfgValue(lines, "rompath ") + ";";
-  } else if (std::string value; IniRomPath(dir, value)) {
-    spec = ";" + value + ";";
-    fromIni = true;
-  } else {
-    spec = ";roms/;.;";
+    return TRomPathSource::MameCfg;
   }
+  if (std::string value; IniRomPath(dir, value)) {
+    spec = ";" + value + ";";
+    return TRomPathSource::MameIni;
+  }
+  spec = ";roms/;.;";
+  return TRomPathSource::Default;
+}
+
+std::string RomDirUnder(const std::string& mameDir, const std::string& entry) {
+  const fs::path full =
+      fs::path(entry).is_absolute() ? fs::path(entry) : fs::path(WithSlash(mameDir)) / entry;
+  return WithSlash(CompactSpaces(full.lexically_normal().string()));
+}
+
+std::string TPathsList::ReadRomPath(const std::string& mameDir) {
+  const std::string dir = WithSlash(mameDir);
+  std::string spec;
+  const bool fromIni = ReadRomPathSpec(dir, spec) == TRomPathSource::MameIni;
+  std::error_code ec;
   // The directories go with their archives and members (a no-op when the
   // caller has already reset the model).
   ClearAll(false);
@@ -130,9 +143,7 @@ std::string TPathsList::ReadRomPath(const std::string& mameDir) {
       dotSeen = true;
       continue;
     }
-    // Relative entries are relative to the emulator's directory.
-    const fs::path full = fs::path(entry).is_absolute() ? fs::path(entry) : fs::path(dir) / entry;
-    const std::string name = WithSlash(CompactSpaces(full.lexically_normal().string()));
+    const std::string name = RomDirUnder(dir, entry);
     romsPaths += name + ";";
     AddPath(name);
   }

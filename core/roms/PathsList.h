@@ -16,6 +16,18 @@ namespace zk {
 
 class TGamesList;
 
+// Where the emulator's rom path comes from.
+enum class TRomPathSource { MameCfg, MameIni, Default };
+
+// The emulator's rom path as ";" + value + ";": the "rompath " line of
+// mameDir + "mame.cfg"; without mame.cfg, the rompath of the first mame.ini
+// found (TPathsList::MameIniPlaces); without either, ";roms/;.;".
+TRomPathSource ReadRomPathSpec(const std::string& mameDir, std::string& spec);
+
+// A rom path entry as a directory name: relative entries are taken under
+// mameDir; blanks compacted; ending with "/".
+std::string RomDirUnder(const std::string& mameDir, const std::string& entry);
+
 // The rom directories, in the order they were added (directory name ->
 // TPath), with the archives and members found in them and three
 // collection-wide indexes. Owns directories, archives and members (freed by
