@@ -1,0 +1,52 @@
+#pragma once
+
+// The texts the main window shows, each in one place.
+namespace zk::texts {
+
+inline constexpr const char* kAppTitle = "Zelkovane";
+inline constexpr const char* kCaption = "Zelkovane 1.30";
+inline constexpr const char* kVersionValue = "1.30";
+
+// Settings: the key below "Software" and its four values.
+inline constexpr const char* kSoftwareKey = "Software";
+inline constexpr const char* kSettingsKey = "Zelkovane";
+inline constexpr const char* kVersion = "Version";
+inline constexpr const char* kMameExe = "MameExe";
+inline constexpr const char* kMameVersion = "MameVersion";
+inline constexpr const char* kRomsPaths = "RomsPaths";
+
+inline constexpr const char* kWelcome = "Welcome to Zelkovane and thank you for using this software.";
+inline constexpr const char* kNewMameVersion =
+    "A new mame version has been detected. Zelkovane will now look for new roms...";
+inline constexpr const char* kIncorrectMame = "Incorrect mame executable";
+inline constexpr const char* kSelectMame = "Select a mame executable";
+inline constexpr const char* kMameFilter = "Mame Executable (*.exe)|*.EXE";
+inline constexpr const char* kMameDefaultExt = "exe";
+// Two lines of one box; Linux terminals and widgets break lines on LF.
+inline constexpr const char* kFullScan =
+    "Your mame roms directories will be fully scanned !\nDo you want to continue ?";
+inline constexpr const char* kChooseGame = "Choose a game before playing it !";
+inline constexpr const char* kMameCfgNotFound = "Mame.cfg not found";
+inline constexpr const char* kSelectOnePath = "You must select at least one path on your HD.";
+
+inline constexpr const char* kDropZoneHint = "Drop zipped roms here...";
+
+// Status bar panels.
+inline constexpr const char* kPanelFile = "file :";
+inline constexpr const char* kPanelRom = "rom :";
+inline constexpr const char* kPanelSet = "set : ";
+inline constexpr const char* kPanelClone = "clone : ";
+inline constexpr const char* kPanelCrc = "crc : ";
+
+// Progress windows and the about box.
+inline constexpr const char* kPleaseWait = "Please wait...";
+inline constexpr const char* kAboutCaption = "About";
+inline constexpr const char* kAboutTitle = "Zelkovane version 1.30 - xx/04/1999";
+inline constexpr const char* kAboutSubtitle = "Mame Rom Manager";
+inline constexpr const char* kAboutMailLabel = "E Mail: ";
+inline constexpr const char* kAboutMail = "mailto:zelkovane@example.org";
+inline constexpr const char* kAboutWebLabel = "Get new versions at: ";
+inline constexpr const char* kAboutWeb = "https://example.org/zelkovane/";
+inline constexpr const char* kClose = "Close";
+
+}  // namespace zk::texts
