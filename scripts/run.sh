@@ -1,8 +1,27 @@
 #!/usr/bin/env bash
-# The program's main job. Until the console front end exists this builds the
-# game model at one quarter of the real emulator list's size and resolves
-# every rom of it, printing the figures.
+# The program's main job, on the demonstration that ships with the sources:
+# builds the programs, gives the demo a fresh home below build/demo/ (its own
+# HOME and XDG directories: nothing of the user's is read or touched), copies
+# the demo emulator there, creates its rom directories, and runs
+# zelkovane-cli twice: a first run that is told which emulator to use and
+# prints the statistics, then a second run that prints the "Mame roms" tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >&2
-exec build/bin/zk_bench_model --benchmark_filter='/25$'
+
+demo="$PWD/build/demo"
+rm -rf "$demo"
+mkdir -p "$demo/home"
+cp -R examples/demo/emulator "$demo/mame"
+python3 examples/demo/make-roms.py "$demo/mame" >&2
+
+export HOME="$demo/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CACHE_HOME="$HOME/.cache"
+cli="$PWD/build/bin/zelkovane-cli"
+
+echo "\$ zelkovane-cli --yes --emulator $demo/mame/mame status"
+"$cli" --yes --emulator "$demo/mame/mame" status
+echo
+echo "\$ zelkovane-cli tree"
+"$cli" tree
