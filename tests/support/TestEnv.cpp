@@ -53,6 +53,7 @@ FakeEmulator::FakeEmulator(const std::string& dir, const std::string& fileName)
       << "answers='" << dir_ << "answers'\n"
       << "option=$(printf '%s' \"$1\" | tr '/?' '__')\n"
       << "printf '%s\\n' \"$1\" >> \"$answers/calls.log\"\n"
+      << "printf '%s|%s\\n' \"$PWD\" \"$*\" >> \"$answers/runs.log\"\n"
       << "[ -f \"$answers/$option.out\" ] && cat \"$answers/$option.out\"\n"
       << "if [ -f \"$answers/$option.status\" ]; then exit $(cat \"$answers/$option.status\"); fi\n"
       << "exit 0\n";
@@ -71,6 +72,13 @@ std::vector<std::string> FakeEmulator::Calls() const {
   std::vector<std::string> calls;
   for (std::string line; std::getline(in, line);) calls.push_back(line);
   return calls;
+}
+
+std::vector<std::string> FakeEmulator::Runs() const {
+  std::ifstream in(dir_ + "answers/runs.log");
+  std::vector<std::string> runs;
+  for (std::string line; std::getline(in, line);) runs.push_back(line);
+  return runs;
 }
 
 void FakeEmulator::RefuseOldOptions() {

@@ -33,6 +33,8 @@ class FakeEmulator {
   void Answer(const std::string& option, const std::string& output, int status = 0);
   // The option of every run so far.
   std::vector<std::string> Calls() const;
+  // Every run so far as "working directory|arguments".
+  std::vector<std::string> Runs() const;
   // Answers like emulators since the early 2000s: "/?" and -listinfo refused.
   void RefuseOldOptions();
 

@@ -1,0 +1,250 @@
+// zelkovane-cli driven as a user's scripts drive it: a process per run, a
+// private HOME, a fake emulator.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "AppWorld.h"
+#include "ZipFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zktest::AppWorld;
+
+struct CliResult {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct Cli : testing::Test {
+  AppWorld world{"zk_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name())};
+  std::string Exe() const { return world.EmuDir + "mame"; }
+  std::string Ini() const { return zktest::ReadFile(world.Dir + ".config/zelkovane/zelkovane.ini"); }
+
+  // Runs the program in HOME with args (already quoted) and input on stdin.
+  CliResult Run(const std::string& args, const std::string& input = "") const {
+    zktest::WriteFile(world.Dir + "stdin", input);
+    const std::string command = "cd " + Quote(world.Dir) + " && " + Quote(ZK_CLI_PATH) + " " +
+                                args + " <stdin >stdout 2>stderr";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, zktest::ReadFile(world.Dir + "stdout"),
+            zktest::ReadFile(world.Dir + "stderr")};
+  }
+  // A first run that accepts the fake emulator.
+  void Install() {
+    const CliResult first = Run("--emulator " + Quote(Exe()) + " status");
+    ASSERT_EQ(first.Status, 0) << first.Err;
+  }
+};
+
+// The list read from the emulator holds the BIOS set "neogeo", without roms
+// here (so complete); the cache it is written to cannot keep a set without
+// roms, so later runs count one set less.
+const std::string kFirstStatus =
+    "Version : M.A.M.E. v0.37b1\n"
+    "Sets : 4\n"
+    "Clones : 5\n"
+    "Roms : 6\n"
+    "Complete : 2\n"
+    "Partly available : 1\n"
+    "Missing : 1\n";
+const std::string kStatus =
+    "Version : M.A.M.E. v0.37b1\n"
+    "Sets : 3\n"
+    "Clones : 4\n"
+    "Roms : 6\n"
+    "Complete : 1\n"
+    "Partly available : 1\n"
+    "Missing : 1\n";
+
+TEST_F(Cli, FirstRunWelcomesCreatesTheSettingsAndAsksForTheEmulator) {
+  const CliResult run = Run("--emulator " + Quote(Exe()) + " status");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Welcome to Zelkovane and thank you for using this software.\n"
+                     "Select a mame executable: " + Exe() + "\n"
+                     "Mame.exe : " + Exe() + "\n" + kFirstStatus);
+  EXPECT_EQ(Ini(), "[Zelkovane]\nVersion=1.30\nMameExe=" + Exe() +
+                       "\nMameVersion=M.A.M.E. v0.37b1\nRomsPaths=;" + world.EmuDir + "roms/;\n");
+
+  // Nothing changed: not a word besides the answer.
+  const CliResult later = Run("status");
+  EXPECT_EQ(later.Status, 0) << later.Err;
+  EXPECT_EQ(later.Out, "Mame.exe : " + Exe() + "\n" + kStatus);
+}
+
+TEST_F(Cli, AReplacedEmulatorVersionIsAnnouncedOnce) {
+  Install();
+  world.SetVersion("0.38");
+  const std::string message =
+      "A new mame version has been detected. Zelkovane will now look for new roms...\n";
+  const CliResult changed = Run("status");
+  EXPECT_EQ(changed.Status, 0) << changed.Err;
+  EXPECT_EQ(changed.Out.rfind(message, 0), 0u) << changed.Out;
+  EXPECT_NE(Ini().find("MameVersion=M.A.M.E. v0.38\n"), std::string::npos);
+  EXPECT_EQ(Run("status").Out.find(message), std::string::npos);
+}
+
+TEST_F(Cli, CancelInTheChooserAbandonsTheStart) {
+  const CliResult run = Run("--yes status");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_NE(run.Out.find("Select a mame executable: Cancel\n"), std::string::npos);
+  EXPECT_EQ(Ini(), "[Zelkovane]\nVersion=1.30\nMameExe=\nMameVersion=\n");
+  // The abandoned window still offers a change of emulator.
+  const CliResult change = Run("emulator " + Quote(Exe()));
+  EXPECT_EQ(change.Status, 0) << change.Err;
+  EXPECT_NE(Ini().find("MameExe=" + Exe() + "\n"), std::string::npos);
+}
+
+TEST_F(Cli, AnIncorrectEmulatorIsRefusedAndTheChooserOpensAgain) {
+  const std::string notMame = world.Dir + "notmame";
+  zktest::WriteFile(notMame, "#!/bin/sh\nexit 3\n");
+  fs::permissions(notMame, fs::perms::owner_all);
+  const CliResult run = Run("--emulator " + Quote(notMame) + " status");
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "Incorrect mame executable\n");
+  EXPECT_NE(run.Out.find("Select a mame executable: " + notMame +
+                         "\nSelect a mame executable: Cancel\n"),
+            std::string::npos)
+      << run.Out;
+}
+
+TEST_F(Cli, UsageErrorsEndWithStatusTwo) {
+  for (const char* args : {"--yes --no status", "--frobnicate", "frobnicate", "tree sideways",
+                           "--emulator"}) {
+    const CliResult run = Run(args);
+    EXPECT_EQ(run.Status, 2) << args;
+    EXPECT_FALSE(run.Err.empty()) << args;
+  }
+}
+
+TEST_F(Cli, RefreshRescansOnlyWhenConfirmed) {
+  Install();
+  zktest::FixtureArchive gamma;
+  gamma.Members.emplace_back("g1.bin", AppWorld::RomData("g1.bin"));
+  zktest::WriteFile(world.EmuDir + "roms/gamma.zip", zktest::BuildZip(gamma));
+  const std::string question =
+      "Your mame roms directories will be fully scanned !\nDo you want to continue ?\n";
+
+  const CliResult no = Run("--no", "refresh\nstatus\n");
+  EXPECT_EQ(no.Status, 0) << no.Err;
+  EXPECT_NE(no.Out.find(question), std::string::npos);
+  EXPECT_NE(no.Out.find("Missing : 1\n"), std::string::npos) << no.Out;
+
+  const CliResult yes = Run("--yes", "refresh\nstatus\n");
+  EXPECT_EQ(yes.Status, 0) << yes.Err;
+  EXPECT_NE(yes.Out.find("Complete : 2\nPartly available : 1\nMissing : 0\n"),
+            std::string::npos)
+      << yes.Out;
+}
+
+TEST_F(Cli, TreeFiltersAndTheStatusBarPerLevel) {
+  Install();
+  const CliResult missing = Run("tree missing");
+  EXPECT_EQ(missing.Status, 0) << missing.Err;
+  EXPECT_EQ(missing.Out,
+            "[1] Alpha One\n"
+            "  [1] Alpha One (bootleg)\n"
+            "    [0] ab2.bin\n"
+            "[0] Gamma Three\n"
+            "  [0] Gamma Three\n"
+            "    [0] g1.bin\n");
+  const CliResult select =
+      Run("", "select alpha\nselect ALPHA/alphab\nselect alpha/alphab/ab2.bin\nselect beta/x\n");
+  EXPECT_EQ(select.Status, 1);
+  EXPECT_EQ(select.Out,
+            "set : alpha\nclone : \ncrc : \n"
+            "set : alpha\nclone : alphab\ncrc : \n"
+            "set : alpha\nclone : alphab\ncrc : " + AppWorld::Crc("ab2.bin") + "\n");
+  EXPECT_NE(select.Err.find("beta/x"), std::string::npos);
+}
+
+TEST_F(Cli, PlayRunsTheMemberGameInTheEmulatorsDirectory) {
+  Install();
+  const std::string emuDir = world.EmuDir.substr(0, world.EmuDir.size() - 1);
+  const CliResult run = Run("", "play\nplay beta\nplay alphab\nselect alpha/alphab/a1.bin\nplay\n");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Choose a game before playing it !\n"
+                     "set : alpha\nclone : alphab\ncrc : " + AppWorld::Crc("a1.bin") + "\n");
+  const std::vector<std::string> runs = world.Mame.Runs();
+  ASSERT_GE(runs.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(runs.end() - 3, runs.end()),
+            (std::vector<std::string>{emuDir + "|beta", emuDir + "|alphab", emuDir + "|alphab"}));
+}
+
+TEST_F(Cli, ChangingTheEmulator) {
+  Install();
+  const size_t callsBefore = world.Mame.Calls().size();
+  // The same executable: checked, nothing reloaded.
+  EXPECT_EQ(Run("emulator " + Quote(Exe())).Status, 0);
+  EXPECT_EQ(world.Mame.Calls().size(), callsBefore + 2);  // the start's check and the chooser's
+
+  // Another one: its rom path replaces the directories, everything reloads.
+  const auto second = world.SecondEmulator();
+  const CliResult run = Run("", "emulator " + Quote(second->Path()) + "\nstatus\n");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("Mame.exe : " + second->Path() + "\nVersion : M.A.M.E. v0.38\n"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("Complete : 2\nPartly available : 0\nMissing : 2\n"), std::string::npos)
+      << run.Out;
+  EXPECT_NE(Ini().find("RomsPaths=;" + world.Dir + "emu2/roms2/;\n"), std::string::npos) << Ini();
+  EXPECT_NE(Ini().find("MameExe=" + second->Path() + "\n"), std::string::npos);
+}
+
+TEST_F(Cli, OptionsStoreTheDirectoriesOnlyWhenOneIsWritable) {
+  Install();
+  const std::string roms = world.EmuDir + "roms/";
+  const std::string missing = world.Dir + "missing/";
+  const CliResult none = Run("options set " + Quote(missing));
+  EXPECT_EQ(none.Status, 1);
+  EXPECT_EQ(none.Err, "You must select at least one path on your HD.\n");
+  EXPECT_NE(Ini().find("RomsPaths=;" + roms + ";\n"), std::string::npos);
+
+  const CliResult both = Run("options set " + Quote(roms) + " " + Quote(world.Dir + "missing"));
+  EXPECT_EQ(both.Status, 0) << both.Err;
+  EXPECT_EQ(both.Out, roms + "\n" + missing + "\n");
+  EXPECT_NE(Ini().find("RomsPaths=" + roms + ";" + missing + ";\n"), std::string::npos) << Ini();
+  EXPECT_EQ(Run("options show").Out, roms + "\n" + missing + "\n");
+}
+
+// The stored "RomsPaths": elements up to the first empty one; a value of
+// blanks counts as absent and is rebuilt from mame.cfg.
+TEST_F(Cli, TheStoredRomDirectoriesAreReadByTheirRules) {
+  Install();
+  const std::string extra = world.Dir + "extra/";
+  fs::create_directories(extra);
+  zktest::FixtureArchive gamma;
+  gamma.Members.emplace_back("g1.bin", AppWorld::RomData("g1.bin"));
+  zktest::WriteFile(extra + "gamma.zip", zktest::BuildZip(gamma));
+  const std::string head = "[Zelkovane]\nVersion=1.30\nMameExe=" + Exe() +
+                           "\nMameVersion=M.A.M.E. v0.37b1\nRomsPaths=";
+  const std::string roms = world.EmuDir + "roms/";
+  const struct {
+    std::string Value;
+    std::string Missing;  // the status line expected
+    std::string Stored;   // the value afterwards
+  } cases[] = {
+      {roms + ";" + extra, "Missing : 0\n", roms + ";" + extra},
+      {";" + roms + ";;" + extra + ";", "Missing : 1\n", ";" + roms + ";;" + extra + ";"},
+      {"   ", "Missing : 1\n", ";" + roms + ";"},
+  };
+  for (const auto& c : cases) {
+    zktest::WriteFile(world.Dir + ".config/zelkovane/zelkovane.ini", head + c.Value + "\n");
+    const CliResult run = Run("status");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_NE(run.Out.find(c.Missing), std::string::npos) << c.Value << "\n" << run.Out;
+    EXPECT_EQ(Ini(), head + c.Stored + "\n") << c.Value;
+  }
+}
+
+}  // namespace
