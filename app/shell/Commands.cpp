@@ -43,7 +43,7 @@ void TForm1::Play1Click() {
   // The emulator runs in its own directory; the program's current directory
   // is left as it is.
   RunAndWait({Games->MameExe, game}, TWaitMode::Wait, TWindowMode::Normal,
-             TRunOptions{{}, Games->MameDir});
+             TRunOptions{{}, {}, Games->MameDir});
 }
 
 void TForm1::Changemameexe1Click() {

@@ -10,8 +10,11 @@
 namespace zk {
 
 int TGamesList::RunEmulator(const std::string& option, const std::string& outputFile) {
+  // Only the output file is read; what the emulator says on standard error
+  // (refused options of newer releases) would only clutter the user's
+  // terminal.
   return RunAndWait({MameExe, option}, TWaitMode::Wait, TWindowMode::Minimized,
-                    TRunOptions{WorkDir + outputFile, {}});
+                    TRunOptions{WorkDir + outputFile, "/dev/null", {}});
 }
 
 void TGamesList::DeleteWorkFiles(std::initializer_list<const char*> names) {

@@ -43,6 +43,10 @@ int RunAndWait(const std::vector<std::string>& argv, TWaitMode wait, TWindowMode
       posix_spawn_file_actions_addopen(&actions.Actions, STDOUT_FILENO, options.StdoutFile.c_str(),
                                        O_WRONLY | O_CREAT | O_TRUNC, 0644) != 0)
     return kNotRun;
+  if (!options.StderrFile.empty() &&
+      posix_spawn_file_actions_addopen(&actions.Actions, STDERR_FILENO, options.StderrFile.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644) != 0)
+    return kNotRun;
   if (!options.WorkingDir.empty() &&
       posix_spawn_file_actions_addchdir_np(&actions.Actions, options.WorkingDir.c_str()) != 0)
     return kNotRun;

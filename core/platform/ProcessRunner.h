@@ -16,6 +16,7 @@ inline constexpr int kNotRun = -10000;
 
 struct TRunOptions {
   std::string StdoutFile;  // receives standard output (created or truncated)
+  std::string StderrFile;  // receives standard error (empty: the program's own)
   std::string WorkingDir;  // empty: the program's current directory
 };
 

@@ -55,13 +55,14 @@ TEST(RunAndWait, ReturnsTheExitCodeAndRedirectsStandardOutput) {
   const std::string dir = zktest::FreshDir("zk_run_and_wait");
   int restored = 0;
   OnRestoreMainWindow = [&] { ++restored; };
-  EXPECT_EQ(RunAndWait({"sh", "-c", "echo out; exit 3"}, TWaitMode::Wait, TWindowMode::Minimized,
-                       {dir + "out.txt", {}}),
+  EXPECT_EQ(RunAndWait({"sh", "-c", "echo out; echo err >&2; exit 3"}, TWaitMode::Wait,
+                       TWindowMode::Minimized, {dir + "out.txt", dir + "err.txt", {}}),
             3);
   EXPECT_EQ(zktest::ReadFile(dir + "out.txt"), "out\n");
-  EXPECT_EQ(
-      RunAndWait({"sh", "-c", "pwd"}, TWaitMode::Wait, TWindowMode::Normal, {dir + "pwd.txt", dir}),
-      0);
+  EXPECT_EQ(zktest::ReadFile(dir + "err.txt"), "err\n");
+  EXPECT_EQ(RunAndWait({"sh", "-c", "pwd"}, TWaitMode::Wait, TWindowMode::Normal,
+                       {dir + "pwd.txt", {}, dir}),
+            0);
   EXPECT_EQ(fs::path(zktest::ReadFile(dir + "pwd.txt").substr(0, dir.size() - 1)),
             fs::canonical(dir));
   // Arguments reach the program as they are: no shell in between.
