@@ -100,8 +100,12 @@ void TConsoleDesktop::DrawProgress(bool visible, const std::string& status, int 
     EraseProgress();
     return;
   }
+  // Readers report per line: draw only what changed.
+  if (progressShown_ && status == drawnStatus_ && percent == drawnPercent_) return;
   std::cerr << "\r\033[K" << status << " " << percent << "%" << std::flush;
   progressShown_ = true;
+  drawnStatus_ = status;
+  drawnPercent_ = percent;
 }
 
 void TConsoleDesktop::EraseProgress() {

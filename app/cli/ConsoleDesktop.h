@@ -64,6 +64,8 @@ class TConsoleDesktop : public TDesktop {
   bool optionsRefused_ = false;
   bool terminated_ = false;
   bool progressShown_ = false;
+  std::string drawnStatus_;
+  int drawnPercent_ = -1;
   TMemoryTreeView mergeTree_;
   TMemoryTreeView treeIn_;
 };
