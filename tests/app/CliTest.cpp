@@ -247,4 +247,22 @@ TEST_F(Cli, TheStoredRomDirectoriesAreReadByTheirRules) {
   }
 }
 
+// The demonstration that the run command shows: its game list, its
+// collection maker and its stand-in emulator agree.
+TEST_F(Cli, TheDemonstrationShowsEveryState) {
+  const std::string demo = world.Dir + "demo/";
+  const std::string setup = "cp -R " + Quote(std::string(ZK_SOURCE_DIR) + "/examples/demo/emulator") +
+                            " " + Quote(demo) + " && python3 " +
+                            Quote(std::string(ZK_SOURCE_DIR) + "/examples/demo/make-roms.py") +
+                            " " + Quote(demo) + " >/dev/null";
+  ASSERT_EQ(std::system(setup.c_str()), 0);
+  const CliResult run = Run("--emulator " + Quote(demo + "mame") + " status");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_NE(run.Out.find("Version : M.A.M.E. v0.37 DEMO\nSets : 16\nClones : 30\nRoms : 57\n"
+                         "Complete : 8\nPartly available : 4\nMissing : 4\n"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_NE(Ini().find("RomsPaths=;" + demo + "roms/;" + demo + "roms2/;\n"), std::string::npos);
+}
+
 }  // namespace
