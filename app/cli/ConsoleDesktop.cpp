@@ -32,8 +32,8 @@ bool TConsoleDesktop::AskUser(bool& yes) {
   std::cout << "[y/n] " << std::flush;
   std::string answer;
   if (!std::getline(std::cin, answer)) return false;
-  yes = !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'o' ||
-                            answer[0] == 'O');
+  yes = !answer.empty() &&
+        (answer[0] == 'y' || answer[0] == 'Y' || answer[0] == 'o' || answer[0] == 'O');
   return true;
 }
 
@@ -56,7 +56,9 @@ bool TConsoleDesktop::ChooseFile(const TFileChooser& chooser, std::string& path)
   return true;
 }
 
-bool TConsoleDesktop::ChooseDirectory(const std::string&, std::string&) { return false; }
+bool TConsoleDesktop::ChooseDirectory(const std::string&, std::string&) {
+  return false;
+}
 
 TModalResult TConsoleDesktop::ShowOptions(TformOptions& options) {
   optionsRefused_ = false;

@@ -85,9 +85,13 @@ void TForm1::Options1Click() {
   FillMameTree(true);
 }
 
-void TForm1::About2Click() { desktop_.ShowAbout(); }
+void TForm1::About2Click() {
+  desktop_.ShowAbout();
+}
 
-void TForm1::Quit1Click() { desktop_.Terminate(); }
+void TForm1::Quit1Click() {
+  desktop_.Terminate();
+}
 
 void TForm1::ClearToolClick() {
   TTreeView& tree = desktop_.TreeViewIn();

@@ -50,7 +50,9 @@ TForm1::~TForm1() {
   OnRestoreMainWindow = nullptr;
 }
 
-void TForm1::Changed() { desktop_.MainWindowChanged(*this); }
+void TForm1::Changed() {
+  desktop_.MainWindowChanged(*this);
+}
 
 void TForm1::SetEnabled(bool enabled) {
   Enabled = enabled;
@@ -85,7 +87,9 @@ void TForm1::FillMameTree(bool withPleaseWait) {
     Games->FillTreeView(desktop_.MergeTreeView(), static_cast<TTreeFilter>(CBFilterDest));
 }
 
-void TForm1::CBFilterDestChange() { FillMameTree(true); }
+void TForm1::CBFilterDestChange() {
+  FillMameTree(true);
+}
 
 void TForm1::SetPanels(const std::string& set, const std::string& clone, const std::string& crc) {
   StatusPanels[0] = texts::kPanelSet + set;
@@ -112,9 +116,17 @@ void TForm1::TreeViewChange(const TTreeNode* node) {
   }
 }
 
-void TForm1::MergeTreeViewEnter() { TreeViewChange(desktop_.MergeTreeView().Selected()); }
-void TForm1::TreeViewInEnter() { TreeViewChange(desktop_.TreeViewIn().Selected()); }
-void TForm1::MergeTreeViewExit() { SetPanels("", "", ""); }
-void TForm1::TreeViewInExit() { SetPanels("", "", ""); }
+void TForm1::MergeTreeViewEnter() {
+  TreeViewChange(desktop_.MergeTreeView().Selected());
+}
+void TForm1::TreeViewInEnter() {
+  TreeViewChange(desktop_.TreeViewIn().Selected());
+}
+void TForm1::MergeTreeViewExit() {
+  SetPanels("", "", "");
+}
+void TForm1::TreeViewInExit() {
+  SetPanels("", "", "");
+}
 
 }  // namespace zk

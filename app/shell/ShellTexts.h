@@ -15,7 +15,8 @@ inline constexpr const char* kMameExe = "MameExe";
 inline constexpr const char* kMameVersion = "MameVersion";
 inline constexpr const char* kRomsPaths = "RomsPaths";
 
-inline constexpr const char* kWelcome = "Welcome to Zelkovane and thank you for using this software.";
+inline constexpr const char* kWelcome =
+    "Welcome to Zelkovane and thank you for using this software.";
 inline constexpr const char* kNewMameVersion =
     "A new mame version has been detected. Zelkovane will now look for new roms...";
 inline constexpr const char* kIncorrectMame = "Incorrect mame executable";

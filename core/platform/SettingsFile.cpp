@@ -40,7 +40,9 @@ int TSettingsFile::GroupLine(const std::string& key) const {
   return -1;
 }
 
-bool TSettingsFile::KeyExists(const std::string& key) const { return GroupLine(key) >= 0; }
+bool TSettingsFile::KeyExists(const std::string& key) const {
+  return GroupLine(key) >= 0;
+}
 
 bool TSettingsFile::OpenKey(const std::string& key, bool create) {
   if (GroupLine(key) < 0) {
@@ -73,7 +75,9 @@ int TSettingsFile::ValueLine(const std::string& name) const {
   return -1;
 }
 
-bool TSettingsFile::ValueExists(const std::string& name) const { return ValueLine(name) >= 0; }
+bool TSettingsFile::ValueExists(const std::string& name) const {
+  return ValueLine(name) >= 0;
+}
 
 std::string TSettingsFile::ReadString(const std::string& name) const {
   const int i = ValueLine(name);

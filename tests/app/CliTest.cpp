@@ -27,9 +27,12 @@ std::string Quote(const std::string& text) {
 }
 
 struct Cli : testing::Test {
-  AppWorld world{"zk_cli_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name())};
+  AppWorld world{"zk_cli_" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name())};
   std::string Exe() const { return world.EmuDir + "mame"; }
-  std::string Ini() const { return zktest::ReadFile(world.Dir + ".config/zelkovane/zelkovane.ini"); }
+  std::string Ini() const {
+    return zktest::ReadFile(world.Dir + ".config/zelkovane/zelkovane.ini");
+  }
 
   // Runs the program in HOME with args (already quoted) and input on stdin.
   CliResult Run(const std::string& args, const std::string& input = "") const {
@@ -70,9 +73,13 @@ const std::string kStatus =
 TEST_F(Cli, FirstRunWelcomesCreatesTheSettingsAndAsksForTheEmulator) {
   const CliResult run = Run("--emulator " + Quote(Exe()) + " status");
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, "Welcome to Zelkovane and thank you for using this software.\n"
-                     "Select a mame executable: " + Exe() + "\n"
-                     "Mame.exe : " + Exe() + "\n" + kFirstStatus);
+  EXPECT_EQ(run.Out,
+            "Welcome to Zelkovane and thank you for using this software.\n"
+            "Select a mame executable: " +
+                Exe() +
+                "\n"
+                "Mame.exe : " +
+                Exe() + "\n" + kFirstStatus);
   EXPECT_EQ(Ini(), "[Zelkovane]\nVersion=1.30\nMameExe=" + Exe() +
                        "\nMameVersion=M.A.M.E. v0.37b1\nRomsPaths=;" + world.EmuDir + "roms/;\n");
 
@@ -112,15 +119,15 @@ TEST_F(Cli, AnIncorrectEmulatorIsRefusedAndTheChooserOpensAgain) {
   const CliResult run = Run("--emulator " + Quote(notMame) + " status");
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "Incorrect mame executable\n");
-  EXPECT_NE(run.Out.find("Select a mame executable: " + notMame +
-                         "\nSelect a mame executable: Cancel\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.Out.find("Select a mame executable: " + notMame + "\nSelect a mame executable: Cancel\n"),
+      std::string::npos)
       << run.Out;
 }
 
 TEST_F(Cli, UsageErrorsEndWithStatusTwo) {
-  for (const char* args : {"--yes --no status", "--frobnicate", "frobnicate", "tree sideways",
-                           "--emulator"}) {
+  for (const char* args :
+       {"--yes --no status", "--frobnicate", "frobnicate", "tree sideways", "--emulator"}) {
     const CliResult run = Run(args);
     EXPECT_EQ(run.Status, 2) << args;
     EXPECT_FALSE(run.Err.empty()) << args;
@@ -142,8 +149,7 @@ TEST_F(Cli, RefreshRescansOnlyWhenConfirmed) {
 
   const CliResult yes = Run("--yes", "refresh\nstatus\n");
   EXPECT_EQ(yes.Status, 0) << yes.Err;
-  EXPECT_NE(yes.Out.find("Complete : 2\nPartly available : 1\nMissing : 0\n"),
-            std::string::npos)
+  EXPECT_NE(yes.Out.find("Complete : 2\nPartly available : 1\nMissing : 0\n"), std::string::npos)
       << yes.Out;
 }
 
@@ -164,7 +170,8 @@ TEST_F(Cli, TreeFiltersAndTheStatusBarPerLevel) {
   EXPECT_EQ(select.Out,
             "set : alpha\nclone : \ncrc : \n"
             "set : alpha\nclone : alphab\ncrc : \n"
-            "set : alpha\nclone : alphab\ncrc : " + AppWorld::Crc("ab2.bin") + "\n");
+            "set : alpha\nclone : alphab\ncrc : " +
+                AppWorld::Crc("ab2.bin") + "\n");
   EXPECT_NE(select.Err.find("beta/x"), std::string::npos);
 }
 
@@ -173,8 +180,10 @@ TEST_F(Cli, PlayRunsTheMemberGameInTheEmulatorsDirectory) {
   const std::string emuDir = world.EmuDir.substr(0, world.EmuDir.size() - 1);
   const CliResult run = Run("", "play\nplay beta\nplay alphab\nselect alpha/alphab/a1.bin\nplay\n");
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, "Choose a game before playing it !\n"
-                     "set : alpha\nclone : alphab\ncrc : " + AppWorld::Crc("a1.bin") + "\n");
+  EXPECT_EQ(run.Out,
+            "Choose a game before playing it !\n"
+            "set : alpha\nclone : alphab\ncrc : " +
+                AppWorld::Crc("a1.bin") + "\n");
   const std::vector<std::string> runs = world.Mame.Runs();
   ASSERT_GE(runs.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(runs.end() - 3, runs.end()),
@@ -226,8 +235,8 @@ TEST_F(Cli, TheStoredRomDirectoriesAreReadByTheirRules) {
   zktest::FixtureArchive gamma;
   gamma.Members.emplace_back("g1.bin", AppWorld::RomData("g1.bin"));
   zktest::WriteFile(extra + "gamma.zip", zktest::BuildZip(gamma));
-  const std::string head = "[Zelkovane]\nVersion=1.30\nMameExe=" + Exe() +
-                           "\nMameVersion=M.A.M.E. v0.37b1\nRomsPaths=";
+  const std::string head =
+      "[Zelkovane]\nVersion=1.30\nMameExe=" + Exe() + "\nMameVersion=M.A.M.E. v0.37b1\nRomsPaths=";
   const std::string roms = world.EmuDir + "roms/";
   const struct {
     std::string Value;
@@ -251,10 +260,10 @@ TEST_F(Cli, TheStoredRomDirectoriesAreReadByTheirRules) {
 // collection maker and its stand-in emulator agree.
 TEST_F(Cli, TheDemonstrationShowsEveryState) {
   const std::string demo = world.Dir + "demo/";
-  const std::string setup = "cp -R " + Quote(std::string(ZK_SOURCE_DIR) + "/examples/demo/emulator") +
-                            " " + Quote(demo) + " && python3 " +
-                            Quote(std::string(ZK_SOURCE_DIR) + "/examples/demo/make-roms.py") +
-                            " " + Quote(demo) + " >/dev/null";
+  const std::string setup =
+      "cp -R " + Quote(std::string(ZK_SOURCE_DIR) + "/examples/demo/emulator") + " " + Quote(demo) +
+      " && python3 " + Quote(std::string(ZK_SOURCE_DIR) + "/examples/demo/make-roms.py") + " " +
+      Quote(demo) + " >/dev/null";
   ASSERT_EQ(std::system(setup.c_str()), 0);
   const CliResult run = Run("--emulator " + Quote(demo + "mame") + " status");
   EXPECT_EQ(run.Status, 0) << run.Err;

@@ -21,8 +21,9 @@ TEST(SettingsFile, KeysAndValuesAreKeptAndOtherLinesSurvive) {
     EXPECT_TRUE(settings.OpenKey("Zelkovane", true));
     EXPECT_EQ(zktest::ReadFile(file), "[Zelkovane]\n");  // the key exists at once
   }
-  zktest::WriteFile(file, "; a comment\n[Other]\nMameExe=elsewhere\n[zelkovane]\r\n"
-                          "mameexe = /games/mame\r\nEmpty=\n");
+  zktest::WriteFile(file,
+                    "; a comment\n[Other]\nMameExe=elsewhere\n[zelkovane]\r\n"
+                    "mameexe = /games/mame\r\nEmpty=\n");
   TSettingsFile settings(file);
   EXPECT_TRUE(settings.KeyExists("Zelkovane"));
   ASSERT_TRUE(settings.OpenKey("Zelkovane", false));

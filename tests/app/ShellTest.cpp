@@ -85,8 +85,8 @@ struct RecordingDesktop : TDesktop {
 };
 
 struct Shell : testing::Test {
-  zktest::AppWorld world{"zk_shell_" +
-                         std::string(testing::UnitTest::GetInstance()->current_test_info()->name())};
+  zktest::AppWorld world{
+      "zk_shell_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name())};
   fs::path previous = fs::current_path();
   std::set<std::string> readOnly;
   RecordingDesktop desktop;
@@ -129,7 +129,7 @@ TEST_F(Shell, TheEmulatorChooserIsPreparedFromTheCurrentPath) {
   EXPECT_EQ(chooser.InitialDir, world.Dir + "gone");
   EXPECT_TRUE(chooser.HideReadOnly);
   EXPECT_TRUE(chooser.MustExist);
-  EXPECT_TRUE(desktop.Boxes.empty());  // not a first run, no version compared
+  EXPECT_TRUE(desktop.Boxes.empty());       // not a first run, no version compared
   EXPECT_EQ(form->Statistics.MameExe, "");  // abandoned: no statistics
 }
 
@@ -142,7 +142,7 @@ TEST_F(Shell, AnErrorInTheStartSequenceEndsTheProgram) {
   EXPECT_FALSE(form->StartError.empty());
   EXPECT_FALSE(form->ProgressFrm.Visible);
   EXPECT_EQ(form->Statistics.MameExe, world.Mame.Path());  // the statistics still filled
-  EXPECT_EQ(desktop.Boxes.size(), 1u);                      // only the welcome
+  EXPECT_EQ(desktop.Boxes.size(), 1u);                     // only the welcome
 }
 
 TEST_F(Shell, AFailedCommandStillEndsItsPleaseWaitFrame) {
@@ -157,8 +157,7 @@ TEST_F(Shell, AFailedCommandStillEndsItsPleaseWaitFrame) {
 
 TEST_F(Shell, StatusBarFollowsTheSelectionAndResetsOnExit) {
   Start();
-  EXPECT_EQ(form->StatusPanels,
-            (std::array<std::string, 4>{"file :", "rom :", "crc : ", ""}));
+  EXPECT_EQ(form->StatusPanels, (std::array<std::string, 4>{"file :", "rom :", "crc : ", ""}));
   form->MergeTreeViewEnter();  // nothing selected: unchanged
   EXPECT_EQ(form->StatusPanels[0], "file :");
   const TTreeNode* rom = desktop.Mame.Roots()[0]->Children[1]->Children[0];
@@ -219,8 +218,7 @@ TEST_F(Shell, OptionsDialogLinesAndOkRules) {
   // "mame.cfg": relative entries under the emulator's directory, "." last.
   zktest::WriteFile(world.EmuDir + "mame.cfg", "rompath = .; roms ;/abs/dir;;ignored\n");
   options.Button4Click();
-  EXPECT_EQ(options.RomsPaths,
-            (std::vector<std::string>{roms, "/abs/dir/", world.EmuDir}));
+  EXPECT_EQ(options.RomsPaths, (std::vector<std::string>{roms, "/abs/dir/", world.EmuDir}));
   fs::remove(world.EmuDir + "mame.cfg");
   options.Button4Click();
   EXPECT_EQ(desktop.Boxes, (std::vector<std::string>{"warning: Mame.cfg not found"}));
