@@ -38,20 +38,20 @@ bool TConsoleDesktop::AskUser(bool& yes) {
 }
 
 bool TConsoleDesktop::ChooseFile(const TFileChooser& chooser, std::string& path) {
+  // The answer given in advance is taken silently; standard output keeps to
+  // the program's own messages and answers.
   EraseProgress();
   if (!fileAnswer_) {
-    std::cout << chooser.Title << ": Cancel" << std::endl;
+    std::cerr << chooser.Title << ": cancelled (no answer given with --emulator PATH)" << std::endl;
     return false;
   }
   const std::string answer = *fileAnswer_;
   fileAnswer_.reset();
   std::error_code ec;
   if (chooser.MustExist && !std::filesystem::is_regular_file(answer, ec)) {
-    std::cout << chooser.Title << ": Cancel" << std::endl;
-    std::cerr << answer << "\nFile not found." << std::endl;
+    std::cerr << answer << "\nFile not found.\n" << chooser.Title << ": cancelled" << std::endl;
     return false;
   }
-  std::cout << chooser.Title << ": " << answer << std::endl;
   path = answer;
   return true;
 }

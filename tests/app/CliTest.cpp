@@ -75,11 +75,9 @@ TEST_F(Cli, FirstRunWelcomesCreatesTheSettingsAndAsksForTheEmulator) {
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "Welcome to Zelkovane and thank you for using this software.\n"
-            "Select a mame executable: " +
-                Exe() +
-                "\n"
-                "Mame.exe : " +
+            "Mame.exe : " +
                 Exe() + "\n" + kFirstStatus);
+  EXPECT_EQ(run.Err, "");
   EXPECT_EQ(Ini(), "[Zelkovane]\nVersion=1.30\nMameExe=" + Exe() +
                        "\nMameVersion=M.A.M.E. v0.37b1\nRomsPaths=;" + world.EmuDir + "roms/;\n");
 
@@ -104,7 +102,13 @@ TEST_F(Cli, AReplacedEmulatorVersionIsAnnouncedOnce) {
 TEST_F(Cli, CancelInTheChooserAbandonsTheStart) {
   const CliResult run = Run("--yes status");
   EXPECT_EQ(run.Status, 1);
-  EXPECT_NE(run.Out.find("Select a mame executable: Cancel\n"), std::string::npos);
+  // The command still runs, on an empty window.
+  EXPECT_EQ(run.Out,
+            "Welcome to Zelkovane and thank you for using this software.\n"
+            "Mame.exe : \nVersion : \nSets : \nClones : \nRoms : \n"
+            "Complete : 0\nPartly available : 0\nMissing : 0\n");
+  EXPECT_EQ(run.Err,
+            "Select a mame executable: cancelled (no answer given with --emulator PATH)\n");
   EXPECT_EQ(Ini(), "[Zelkovane]\nVersion=1.30\nMameExe=\nMameVersion=\n");
   // The abandoned window still offers a change of emulator.
   const CliResult change = Run("emulator " + Quote(Exe()));
@@ -118,11 +122,15 @@ TEST_F(Cli, AnIncorrectEmulatorIsRefusedAndTheChooserOpensAgain) {
   fs::permissions(notMame, fs::perms::owner_all);
   const CliResult run = Run("--emulator " + Quote(notMame) + " status");
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err, "Incorrect mame executable\n");
-  EXPECT_NE(
-      run.Out.find("Select a mame executable: " + notMame + "\nSelect a mame executable: Cancel\n"),
-      std::string::npos)
-      << run.Out;
+  // The chooser opens again after the error, with no answer left.
+  EXPECT_EQ(run.Err,
+            "Incorrect mame executable\n"
+            "Select a mame executable: cancelled (no answer given with --emulator PATH)\n");
+  // A file that does not exist cannot be chosen at all.
+  const CliResult missing = Run("--emulator " + Quote(world.Dir + "nowhere") + " status");
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_EQ(missing.Err,
+            world.Dir + "nowhere\nFile not found.\nSelect a mame executable: cancelled\n");
 }
 
 TEST_F(Cli, UsageErrorsEndWithStatusTwo) {
