@@ -150,10 +150,13 @@ TEST_F(Cli, RefreshRescansOnlyWhenConfirmed) {
   const std::string question =
       "Your mame roms directories will be fully scanned !\nDo you want to continue ?\n";
 
-  const CliResult no = Run("--no", "refresh\nstatus\n");
-  EXPECT_EQ(no.Status, 0) << no.Err;
-  EXPECT_NE(no.Out.find(question), std::string::npos);
-  EXPECT_NE(no.Out.find("Missing : 1\n"), std::string::npos) << no.Out;
+  // --no, and no flag without a terminal to ask on, answer No.
+  for (const char* flag : {"--no", ""}) {
+    const CliResult no = Run(flag, "refresh\nstatus\n");
+    EXPECT_EQ(no.Status, 0) << no.Err;
+    EXPECT_NE(no.Out.find(question), std::string::npos);
+    EXPECT_NE(no.Out.find("Missing : 1\n"), std::string::npos) << flag << no.Out;
+  }
 
   const CliResult yes = Run("--yes", "refresh\nstatus\n");
   EXPECT_EQ(yes.Status, 0) << yes.Err;
