@@ -11,3 +11,4 @@ done
 build/bin/zk_bench_zip_list "$@"
 bench/gamelist.sh
 bench/roms.sh
+bench/start.sh
