@@ -7,7 +7,6 @@
 #include "shell/MainForm.h"
 #include "shell/ShellTexts.h"
 #include "util/TextCompare.h"
-#include "util/TextUtils.h"
 
 namespace zk {
 
@@ -49,16 +48,8 @@ void TformOptions::Button4Click() {
     form_.Desk().MessageBox(texts::kMameCfgNotFound, TMsgKind::Warning, TMsgButtons::Ok);
     return;
   }
-  RomsPaths.clear();
   bool dotSeen = false;
-  for (int k = 1;; ++k) {
-    const std::string entry = CompactSpaces(ExtractField(spec, ';', ';', k));
-    if (entry.empty()) break;
-    if (entry == ".")
-      dotSeen = true;
-    else
-      RomsPaths.push_back(RomDirUnder(mameDir, entry));
-  }
+  RomsPaths = RomPathEntries(mameDir, spec, dotSeen);
   // "." is the emulator's directory, which the design makes current here.
   if (dotSeen) RomsPaths.push_back(RomDirUnder(mameDir, "."));
   ItemIndex = RomsPaths.empty() ? -1 : 0;

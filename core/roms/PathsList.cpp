@@ -126,6 +126,21 @@ std::string RomDirUnder(const std::string& mameDir, const std::string& entry) {
   return WithSlash(CompactSpaces(full.lexically_normal().string()));
 }
 
+std::vector<std::string> RomPathEntries(const std::string& mameDir, const std::string& spec,
+                                        bool& dotSeen) {
+  std::vector<std::string> dirs;
+  dotSeen = false;
+  for (int k = 1;; ++k) {
+    const std::string entry = CompactSpaces(ExtractField(spec, ';', ';', k));
+    if (entry.empty()) break;
+    if (entry == ".")
+      dotSeen = true;
+    else
+      dirs.push_back(RomDirUnder(mameDir, entry));
+  }
+  return dirs;
+}
+
 std::string TPathsList::ReadRomPath(const std::string& mameDir) {
   const std::string dir = WithSlash(mameDir);
   std::string spec;
@@ -136,14 +151,7 @@ std::string TPathsList::ReadRomPath(const std::string& mameDir) {
   ClearAll(false);
   std::string romsPaths = ";";
   bool dotSeen = false;
-  for (int k = 1;; ++k) {
-    const std::string entry = CompactSpaces(ExtractField(spec, ';', ';', k));
-    if (entry.empty()) break;
-    if (entry == ".") {
-      dotSeen = true;
-      continue;
-    }
-    const std::string name = RomDirUnder(dir, entry);
+  for (const std::string& name : RomPathEntries(dir, spec, dotSeen)) {
     romsPaths += name + ";";
     AddPath(name);
   }

@@ -28,6 +28,12 @@ TRomPathSource ReadRomPathSpec(const std::string& mameDir, std::string& spec);
 // mameDir; blanks compacted; ending with "/".
 std::string RomDirUnder(const std::string& mameDir, const std::string& entry);
 
+// The directories a rom path text names (its elements up to the first empty
+// one, blanks compacted, through RomDirUnder), without "."; dotSeen tells
+// whether "." was among them (it stands for mameDir and always goes last).
+std::vector<std::string> RomPathEntries(const std::string& mameDir, const std::string& spec,
+                                        bool& dotSeen);
+
 // The rom directories, in the order they were added (directory name ->
 // TPath), with the archives and members found in them and three
 // collection-wide indexes. Owns directories, archives and members (freed by
