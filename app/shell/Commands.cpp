@@ -94,11 +94,7 @@ void TForm1::Quit1Click() {
 }
 
 void TForm1::ClearToolClick() {
-  TTreeView& tree = desktop_.TreeViewIn();
-  tree.BeginUpdate();
-  tree.ClearSelection();
-  tree.Clear();
-  tree.EndUpdate();
+  desktop_.TreeViewIn().DeleteAll();
   DropZoneList.clear();
   DroppedFiles.Clear();
   Changed();

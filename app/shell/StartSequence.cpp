@@ -96,11 +96,7 @@ void TForm1::BindPleaseWait() {
 
 void TForm1::LoadWithProgress() {
   // The tree's nodes point into the database about to be reloaded.
-  TTreeView& tree = desktop_.MergeTreeView();
-  tree.BeginUpdate();
-  tree.ClearSelection();
-  tree.Clear();
-  tree.EndUpdate();
+  desktop_.MergeTreeView().DeleteAll();
   ProgressFrm.Show();
   Games->LoadGames();
   PathsList->ScanRoms(*Games, false);

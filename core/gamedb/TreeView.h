@@ -37,6 +37,15 @@ class TTreeView {
   // Orders the children of every node, and the roots, by their text.
   virtual void SortAlphabetically() = 0;
   virtual const std::vector<TTreeNode*>& Roots() const = 0;
+
+  // Empties the tree: repainting suspended, selection cleared, every node
+  // deleted, repainting resumed.
+  void DeleteAll() {
+    BeginUpdate();
+    ClearSelection();
+    Clear();
+    EndUpdate();
+  }
 };
 
 // A tree view held in memory.
