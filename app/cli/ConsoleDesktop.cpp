@@ -97,7 +97,7 @@ void TConsoleDesktop::OpenTextFile(const std::string& path) {
 }
 
 void TConsoleDesktop::DrawProgress(bool visible, const std::string& status, int percent) {
-  if (!::isatty(STDERR_FILENO)) return;
+  if (!progressTerminal_) return;
   if (!visible) {
     EraseProgress();
     return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +65,8 @@ class TConsoleDesktop : public TDesktop {
   TOptionsScript optionsScript_;
   bool optionsRefused_ = false;
   bool terminated_ = false;
+  // Progress is drawn only on a terminal; asked once, not per report.
+  const bool progressTerminal_ = ::isatty(STDERR_FILENO) != 0;
   bool progressShown_ = false;
   std::string drawnStatus_;
   int drawnPercent_ = -1;
