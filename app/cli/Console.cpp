@@ -54,6 +54,10 @@ std::string TConsole::Absolute(const std::string& path) const {
   return (std::filesystem::path(launchDir_) / p).lexically_normal().string();
 }
 
+bool TConsole::Handle(void (TForm1::*handler)()) {
+  return form_.Perform([this, handler] { (form_.*handler)(); });
+}
+
 int TConsole::Usage(const std::string& message) const {
   std::cerr << "zelkovane-cli: " << message << " (try \"help\")" << std::endl;
   return kExitUsage;
@@ -63,24 +67,22 @@ int TConsole::Run(const std::vector<std::string>& words) {
   if (words.empty()) return kExitOk;
   const std::string& command = words[0];
   const std::vector<std::string> args(words.begin() + 1, words.end());
-  auto perform = [this](void (TForm1::*handler)()) {
-    return form_.Perform([this, handler] { (form_.*handler)(); }) ? kExitOk : kExitFailed;
-  };
-  auto noArgs = [&]() { return args.empty(); };
+  auto status = [](bool ok) { return ok ? kExitOk : kExitFailed; };
+  const bool noArgs = args.empty();
 
-  if (command == "status" && noArgs()) return Status();
+  if (command == "status" && noArgs) return Status();
   if (command == "tree") return Tree(args);
   if (command == "select") return Select(args);
-  if (command == "refresh" && noArgs()) return perform(&TForm1::ReloadToolClick);
+  if (command == "refresh" && noArgs) return status(Handle(&TForm1::ReloadToolClick));
   if (command == "play") return Play(args);
   if (command == "emulator") return Emulator(args);
   if (command == "options") return Options(args);
-  if (command == "about" && noArgs()) return perform(&TForm1::About2Click);
-  if (command == "help" && noArgs()) {
+  if (command == "about" && noArgs) return status(Handle(&TForm1::About2Click));
+  if (command == "help" && noArgs) {
     std::cout << HelpText() << std::flush;
     return kExitOk;
   }
-  if (command == "quit" && noArgs()) return perform(&TForm1::Quit1Click);
+  if (command == "quit" && noArgs) return status(Handle(&TForm1::Quit1Click));
   return Usage("cannot understand \"" + command + (args.empty() ? "" : " ...") + "\"");
 }
 
@@ -116,7 +118,7 @@ int TConsole::Tree(const std::vector<std::string>& args) {
       if (SameText(args[0], kFilters[i])) index = i;
     if (index < 0) return Usage("unknown filter \"" + args[0] + "\"");
     form_.CBFilterDest = index;
-    if (!form_.Perform([this] { form_.CBFilterDestChange(); })) return kExitFailed;
+    if (!Handle(&TForm1::CBFilterDestChange)) return kExitFailed;
   }
   std::cout << desktop_.MameTree().Dump() << std::flush;
   return kExitOk;
@@ -159,14 +161,14 @@ int TConsole::Play(const std::vector<std::string>& args) {
     tree.Select(node);
     form_.TreeViewChange(node);
   }
-  return form_.Perform([this] { form_.Play1Click(); }) ? kExitOk : kExitFailed;
+  return Handle(&TForm1::Play1Click) ? kExitOk : kExitFailed;
 }
 
 int TConsole::Emulator(const std::vector<std::string>& args) {
   if (args.size() != 1) return Usage("emulator takes the path of an executable");
   const std::string path = Absolute(args[0]);
   desktop_.SetFileAnswer(path);
-  const bool ok = form_.Perform([this] { form_.Changemameexe1Click(); });
+  const bool ok = Handle(&TForm1::Changemameexe1Click);
   const bool answered = !desktop_.FileAnswerPending();
   desktop_.SetFileAnswer(std::nullopt);
   return ok && answered && form_.Games->MameExe == path ? kExitOk : kExitFailed;
@@ -185,7 +187,7 @@ int TConsole::Options(const std::vector<std::string>& args) {
     return Usage("options takes show, set DIR... or mame.cfg");
   }
   desktop_.SetOptionsScript(std::move(script));
-  if (!form_.Perform([this] { form_.Options1Click(); })) return kExitFailed;
+  if (!Handle(&TForm1::Options1Click)) return kExitFailed;
   return desktop_.OptionsRefused() ? kExitFailed : kExitOk;
 }
 

@@ -38,6 +38,9 @@ class TConsole {
   int Emulator(const std::vector<std::string>& args);
   int Options(const std::vector<std::string>& args);
   int Usage(const std::string& message) const;
+  // Runs a command handler of the main window; false when it failed (its
+  // error shown).
+  bool Handle(void (TForm1::*handler)());
 
   TForm1& form_;
   TConsoleDesktop& desktop_;
