@@ -7,4 +7,4 @@ scripts/install-deps.sh
 scripts/configure.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DZK_SANITIZE=ON -DZK_WERROR=ON \
   -DZK_BUILD_BENCH=OFF
 cmake --build build/asan
-ctest --test-dir build/asan --output-on-failure
+ctest --test-dir build/asan --output-on-failure -j "$(nproc)"

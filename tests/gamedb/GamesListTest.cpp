@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestEnv.h"
 #include "util/Errors.h"
 
 namespace zk {
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 TEST(GamesList, ConstructionSetsAppDirAndEntersTheWorkDirectory) {
   const fs::path before = fs::current_path();
-  const fs::path work = fs::path(testing::TempDir()) / "zk_games_work";
+  const fs::path work = fs::path(zktest::ScratchRoot()) / "zk_games_work";
   fs::create_directories(work);
   {
     TGamesList games("/some/app", work.string());

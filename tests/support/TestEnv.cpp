@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,10 +22,39 @@ std::string OptionFile(const std::string& option) {
   return name;
 }
 
+// Removes the scratch root when the process ends.
+struct ScratchRootOwner {
+  std::string Dir;
+  ~ScratchRootOwner() {
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+};
+
+}  // namespace
+
+const std::string& ScratchRoot() {
+  static const ScratchRootOwner root = [] {
+    ScratchRootOwner owner;
+    owner.Dir = (fs::path(testing::TempDir()) / ("zk-" + std::to_string(getpid()))).string();
+    fs::remove_all(owner.Dir);
+    fs::create_directories(owner.Dir);
+    return owner;
+  }();
+  return root.Dir;
+}
+
+namespace {
+// Every test process starts in its own scratch directory, so that a file
+// written relative to the current directory is never shared either.
+const bool kStartsInScratchRoot = [] {
+  fs::current_path(ScratchRoot());
+  return true;
+}();
 }  // namespace
 
 ScopedHome::ScopedHome(const std::string& name) {
-  dir_ = (fs::path(testing::TempDir()) / name).string();
+  dir_ = (fs::path(ScratchRoot()) / name).string();
   fs::remove_all(dir_);
   fs::create_directories(dir_);
   for (const char* var : kVariables) {

@@ -6,6 +6,11 @@
 // Test isolation: a private HOME and XDG directories, and fake emulators.
 namespace zktest {
 
+// This test process's own scratch directory (under the test temporary
+// directory, named after the process id, removed when the process ends), so
+// that tests running in parallel never share files.
+const std::string& ScratchRoot();
+
 // Points HOME and the XDG_* variables into a fresh directory for the life of
 // the object, and restores them afterwards.
 class ScopedHome {

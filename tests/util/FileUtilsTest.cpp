@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "TestEnv.h"
 
 namespace zk {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FileUtils, ClearReadOnlyMakesAnExistingFileWritable) {
-  const fs::path dir = fs::path(testing::TempDir()) / "zk_clear_read_only";
+  const fs::path dir = fs::path(zktest::ScratchRoot()) / "zk_clear_read_only";
   fs::create_directories(dir);
   const fs::path file = dir / "a.zip";
   std::ofstream(file) << "x";

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "TestEnv.h"
 
 namespace zktest {
 namespace {
@@ -94,7 +95,7 @@ std::size_t EndRecordOffset(const std::string& zip, const FixtureArchive& archiv
 }
 
 std::string FreshDir(const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / name;
+  const std::filesystem::path dir = std::filesystem::path(zktest::ScratchRoot()) / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string() + "/";
