@@ -1,6 +1,6 @@
 // Builds the game model of a list shaped like the emulator's through
 // FindOrAddGame / AddClone / AddRom, then resolves every rom line's CRC
-// through Roms and its file name through RomsByName. Arguments: percent of
+// through Roms and its file name through its set's RomsByName. Arguments: percent of
 // the real list's size. Counters: build and resolve times, the heap the
 // model holds and the process's peak resident memory.
 #include <benchmark/benchmark.h>
@@ -60,9 +60,10 @@ void BuildAndResolve(benchmark::State& state) {
     }
     const auto t1 = std::chrono::steady_clock::now();
     for (const zkbench::Entry& entry : shape.Entries) {
+      const zk::TGame* set = games.SetOfName(entry.Name);
       for (const zkbench::RomLine& line : entry.Roms) {
         found += games.Roms.IndexOf(zkbench::CrcText(line.Crc)) >= 0;
-        found += games.RomsByName.IndexOf(shape.RomNames[line.Name]) >= 0;
+        found += set->RomsByName.IndexOf(shape.RomNames[line.Name]) >= 0;
       }
     }
     const auto t2 = std::chrono::steady_clock::now();

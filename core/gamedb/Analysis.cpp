@@ -1,5 +1,6 @@
 // Which roms, clones and games the rom directories hold, by CRC alone.
 #include "gamedb/GamesList.h"
+#include "util/TextCompare.h"
 
 namespace zk {
 
@@ -10,8 +11,16 @@ void TGamesList::AnalyseRoms(const TStringListBase& foundCrcs) {
   const int count = foundCrcs.Count();
   for (int i = 0; i < count; ++i) {
     ReportProgress(i, count);
-    // Of several roms under one key (only "00000000"), the first.
-    if (TRom* rom = nullptr; Roms.Lookup(foundCrcs.Strings(i), rom)) rom->Status = kRomFound;
+    const std::string& crc = foundCrcs.Strings(i);
+    int at = 0;
+    if (!Roms.Find(crc, at)) continue;
+    Roms.Objects(at)->Status = kRomFound;
+    // A real CRC can key several roms once a no-dump rom has taken the CRC
+    // of a member or a BIOS file repeats another rom: the content is there
+    // for all of them. Of the no-dump roms under "00000000", only the first.
+    if (crc == kNoDumpCrc) continue;
+    for (++at; at < Roms.Count() && SameText(Roms.Strings(at), crc); ++at)
+      Roms.Objects(at)->Status = kRomFound;
   }
   ComputeSetStatus();
 }

@@ -1,5 +1,6 @@
 #include "gamedb/Clone.h"
 
+#include "gamedb/Game.h"
 #include "gamedb/GamesList.h"
 #include "gamedb/Rom.h"
 
@@ -11,7 +12,7 @@ TRom* TClone::AddRom(TGamesList& games, std::string_view crc, std::string_view r
   if (!noDumpLine) games.Roms.Lookup(crc, rom);
   if (!rom) {
     TRom* named = nullptr;
-    games.RomsByName.Lookup(romName, named);
+    Game->RomsByName.Lookup(romName, named);
     if (!named || (!named->NoDump && !noDumpLine)) {
       // A new content, or a different rom that only shares the file name.
       rom = new TRom(std::string(crc));
@@ -30,11 +31,19 @@ TRom* TClone::AddRom(TGamesList& games, std::string_view crc, std::string_view r
       games.Roms.PutObject(rom->Crc, rom);
     }
   }
-  Roms.AddObject(std::string(romName), rom);
-  rom->Clones.AddObject(Name, this);
-  games.RomsByName.PutObject(romName, rom);
-  if (noDumpLine) rom->NoDump = true;
+  LinkRom(romName, rom, crc);
+  Game->RomsByName.PutObject(romName, rom);
+  if (noDumpLine) {
+    rom->NoDump = true;
+    Game->NoDumpRoms.PutObject(romName, rom);
+  }
   return rom;
+}
+
+void TClone::LinkRom(std::string_view romName, TRom* rom, std::string_view lineCrc) {
+  Roms.AddObject(std::string(romName), rom);
+  RomLineCrcs.emplace_back(lineCrc);
+  rom->Clones.AddObject(Name, this);
 }
 
 std::string TClone::RomNameInClone(std::string_view crc) const {

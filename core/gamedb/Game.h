@@ -3,11 +3,13 @@
 #include <string>
 
 #include "gamedb/ClonesList.h"
+#include "util/StringList.h"
 
 namespace zk {
 
 class TClone;
 class TGamesList;
+class TRom;
 
 // A parent rom set: an entry that is nobody's clone, with its clones
 // (including the clone carrying its own name).
@@ -26,6 +28,13 @@ class TGame {
   TClonesList Clones{TListOrder::Sorted, TDuplicates::Ignore};
   // The database that created it; none for games read back from the cache.
   TGamesList* Owner;
+  // rom file name -> the rom most recently linked under that name by one of
+  // its clones: a no-dump line joins a rom by name only within its own set.
+  TStringList<TRom> RomsByName{TListOrder::Sorted, TDuplicates::Ignore};
+  // rom file name -> rom, for the rom lines of its clones listed with CRC
+  // "00000000" (the rom registered last under a name); the scan gives these
+  // roms the CRC of a member of this set's own archives.
+  TStringList<TRom> NoDumpRoms{TListOrder::Sorted, TDuplicates::Ignore};
 
   // The clone of that name from the database's index when there is one (even
   // when it belongs to another game); otherwise a new clone of this game,

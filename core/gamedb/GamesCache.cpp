@@ -1,6 +1,7 @@
 // games.dat: three header lines (version text, executable file name, format
 // tag), then one line per rom of every clone of every game, six fields each
-// between 0xAC separators, every line ended by CR LF.
+// between 0xAC separators, every line ended by CR LF. The CRC of a line is
+// the one the game list gave that line, so a reload rebuilds the same roms.
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -31,14 +32,13 @@ void TGamesList::SaveToCache(const std::string& fileName) {
     for (int c = 0; c < game->Clones.Count(); ++c) {
       const TClone* clone = game->Clones.Objects(c);
       for (int r = 0; r < clone->Roms.Count(); ++r) {
-        const TRom* rom = clone->Roms.Objects(r);
         for (const std::string* field : {&game->Name, &game->Description, &clone->Name,
                                          &clone->Description, &clone->Roms.Strings(r)}) {
           out += kSepAC;
           out += *field;
         }
         out += kSepAC;
-        out += rom->NoDump ? kNoDumpCrc : rom->Crc;
+        out += clone->RomLineCrcs[static_cast<size_t>(r)];
         out += kSepAC;
         out += "\r\n";
       }
@@ -76,14 +76,8 @@ void TGamesList::LoadFromCache() {
   for (int i = 3; i < count; ++i) {
     ReportProgress(i, count);
     const std::string_view line = lines[static_cast<size_t>(i)];
-    // Field n: the text after the n-th separator up to the next one.
     std::string_view field[7];
-    size_t sep = line.find(kSepAC);
-    for (int f = 1; f <= 6 && sep != std::string_view::npos; ++f) {
-      const size_t next = line.find(kSepAC, sep + 1);
-      field[f] = line.substr(sep + 1, next == std::string_view::npos ? line.npos : next - sep - 1);
-      sep = next;
-    }
+    SplitFields(line, kSepAC, field, 6);
     // An empty game or clone field (a short line) keeps the current one.
     if (!field[1].empty() && field[1] != previousGame) {
       game = new TGame(std::string(field[1]), std::string(field[2]), nullptr);
@@ -101,7 +95,11 @@ void TGamesList::LoadFromCache() {
       previousClone = field[3];
     }
     // A first line without game or clone has nothing to attach to.
-    if (clone) clone->AddRom(*this, field[6], field[5]);
+    if (clone) {
+      TRom* rom = clone->AddRom(*this, field[6], field[5]);
+      // Every no-dump line is known by its name, as after a read of the list.
+      if (field[6] == kNoDumpCrc) NoDumpRoms.PutObject(field[5], rom);
+    }
     if (i % countsEvery == 0) ReportCounts();
   }
   if (OnVersion) OnVersion(MameVersion);

@@ -92,6 +92,12 @@ TGame* TGamesList::FindOrAddGame(const std::string& name, const std::string& des
   return game;
 }
 
+TGame* TGamesList::SetOfName(std::string_view name) const {
+  if (TClone* clone = nullptr; Clones.Lookup(name, clone)) return clone->Game;
+  const int at = IndexOf(name);
+  return at >= 0 ? Objects(at) : nullptr;
+}
+
 std::unique_ptr<TStringList<TGame>> TGamesList::GamesUsingRom(const std::string& key) const {
   TRom* rom = nullptr;
   bool byName = false;

@@ -45,8 +45,8 @@ class TGamesList : public TStringList<TGame> {
   TGamesList(const std::string& appDir, const std::string& workDir);
   ~TGamesList() override;
 
-  // Frees every rom, clone and game, then empties the list. RomsByName,
-  // NoDumpRoms and the tree indexes are left alone.
+  // Frees every rom, clone and game (with their by-name indexes), then
+  // empties the list. NoDumpRoms and the tree indexes are left alone.
   void Clear() override;
 
   // Tree node indexes of the tree fills.
@@ -56,8 +56,6 @@ class TGamesList : public TStringList<TGame> {
   TStringList<TTreeNode> RomNodes{TListOrder::Sorted, TDuplicates::Accept};
   std::function<void(int percent)> OnProgress;
   std::function<void(const std::string& text)> OnStatus;
-  // rom file name -> the rom most recently linked under that name.
-  TStringList<TRom> RomsByName{TListOrder::Sorted, TDuplicates::Ignore, TKeyIndex::Hashed};
   std::function<void(const std::string& version)> OnVersion;
   std::function<void(int count)> OnSetsCount;
   std::function<void(int count)> OnClonesCount;
@@ -72,7 +70,7 @@ class TGamesList : public TStringList<TGame> {
   TClonesList Clones{TListOrder::Sorted, TDuplicates::Ignore, TKeyIndex::Hashed};
   // every rom by Crc; "00000000" once per distinct rom without dump; owning
   TRomsList Roms{TListOrder::Sorted, TDuplicates::Accept, TKeyIndex::Hashed};
-  // rom file name -> rom, for roms listed with CRC "00000000"
+  // rom file name -> rom, for roms listed with CRC "00000000", of any set
   TStringList<TRom> NoDumpRoms{TListOrder::Sorted, TDuplicates::Ignore, TKeyIndex::Hashed};
   // Scratch lines of the readers (batch files, output files, games.dat).
   TStrings WorkList{TListOrder::Unsorted};
@@ -152,6 +150,9 @@ class TGamesList : public TStringList<TGame> {
   // set once, every other rom through AddRom; a no-dump line's rom is
   // registered in NoDumpRoms. Returns the rom linked, or none.
   TRom* LinkListedRom(TClone* clone, const std::string& crc, const std::string& romName);
+  // The set an archive of that base name belongs to: the set of that name,
+  // or the set of the member game of that name; none when there is neither.
+  TGame* SetOfName(std::string_view name) const;
   // The game a listed entry belongs to: its parent's (created on the spot,
   // described by its name, when not read yet), or a game of its own.
   TGame* GameOfEntry(const std::string& name, const std::string& description,

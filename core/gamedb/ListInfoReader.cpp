@@ -44,8 +44,7 @@ TRom* TGamesList::LinkListedRom(TClone* clone, const std::string& crc, const std
     if (!bios || bios->Roms.IndexOf(romName) >= 0) return nullptr;
     rom = new TRom(crc);
     Roms.PutObject(crc, rom);
-    bios->Roms.AddObject(romName, rom);
-    rom->Clones.AddObject(bios->Name, bios);
+    bios->LinkRom(romName, rom, crc);
   } else {
     rom = clone->AddRom(*this, crc, romName);
   }
@@ -62,7 +61,6 @@ TGame* TGamesList::GameOfEntry(const std::string& name, const std::string& descr
 
 void TGamesList::LoadGames() {
   Clear();
-  RomsByName.Clear();
   NoDumpRoms.Clear();
   std::error_code ec;
   if (std::filesystem::exists(AppDir + "games.dat", ec)) {

@@ -51,15 +51,8 @@ void TPath::LoadCache(const std::string& fileName, TZipRomBatch* batch) {
   TFile* file = nullptr;  // the archive of the previous line: lines come archive by archive
   for (int i = 2; i < count; ++i) {
     Owner->DoProgress(i, count - 1);
-    // Fields 1 to 3: the text after the n-th separator up to the next one.
     std::string_view field[4];
-    const std::string_view line = lines[static_cast<size_t>(i)];
-    size_t sep = line.find(kSepA4);
-    for (int f = 1; f <= 3 && sep != std::string_view::npos; ++f) {
-      const size_t next = line.find(kSepA4, sep + 1);
-      field[f] = line.substr(sep + 1, next == std::string_view::npos ? line.npos : next - sep - 1);
-      sep = next;
-    }
+    SplitFields(lines[static_cast<size_t>(i)], kSepA4, field, 3);
     const std::string_view archive = field[1];
     const std::string_view member = field[2];
     if (archive.empty() || member.empty() || member.back() == '/' || member.back() == '\\')

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <unordered_map>
 
 #include "gamedb/GamesList.h"
 #include "roms/PathsList.h"
@@ -141,9 +142,19 @@ void TPathsList::ScanRoms(TGamesList& games, bool force) {
 }
 
 void TPathsList::AdoptNoDumpCrcs(TGamesList& games) {
+  // The set of each archive whose set has no-dump roms: a no-dump rom takes
+  // the CRC of a member of its own set's archives only.
+  std::unordered_map<const TFile*, const TGame*> setOfFile;
+  for (int i = 0; i < AllFiles.Count(); ++i) {
+    const TFile* file = AllFiles.Objects(i);
+    const TGame* set = games.SetOfName(file->BaseName());
+    if (set && set->NoDumpRoms.Count() > 0) setOfFile.emplace(file, set);
+  }
   for (int i = 0; i < ZipRomsByCrc.Count(); ++i) {
     const TZipRom* member = ZipRomsByCrc.Objects(i);
-    if (TRom* rom = nullptr; games.NoDumpRoms.Lookup(member->Name, rom)) {
+    const auto set = setOfFile.find(member->File);
+    if (TRom* rom = nullptr;
+        set != setOfFile.end() && set->second->NoDumpRoms.Lookup(member->Name, rom)) {
       rom->Status = kRomFound;
       const std::string oldKey = rom->Crc;
       rom->Crc = member->Crc;

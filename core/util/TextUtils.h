@@ -14,10 +14,20 @@ inline constexpr char kSepA4 = '\xA4';
 // Field separator of games.dat.
 inline constexpr char kSepAC = '\xAC';
 
+// Position of the first field separator sep in text at or after from, or
+// npos. A separator byte that is part of a well-formed UTF-8 character is
+// text, not a separator (see the definition).
+size_t FindFieldSep(std::string_view text, char sep, size_t from = 0);
+
+// Fields 1 to count of a separated line into fields[1..count] (fields[0] is
+// left alone): field n is the text after the n-th separator up to the next
+// one or the end of the line; missing fields are empty.
+void SplitFields(std::string_view line, char sep, std::string_view* fields, int count);
+
 // The characters after the N-th Sep up to, not including, the next EndCh or
 // the end of Text; empty when Text has fewer than N Seps or the N-th is its
-// last character. N = 0 gives the text before the first EndCh (the part in
-// front of field 1 when Sep = EndCh); a negative N gives the empty text.
+// last character. Sep and EndCh are found with FindFieldSep. N = 0 gives the text before the first
+// EndCh (the part in front of field 1 when Sep = EndCh); a negative N gives the empty text.
 std::string ExtractField(std::string_view text, char sep, char endCh, int n);
 
 // Field N of a line separated by 0xA4.

@@ -46,6 +46,11 @@ struct AddRom : testing::Test {
   TClone* Clone(const std::string& name) {
     return games.FindOrAddGame("set", "Set")->AddClone(name, name);
   }
+  // The set's rom under a file name by its name index.
+  TRom* Named(const std::string& romName) {
+    const TStringList<TRom>& index = games.FindOrAddGame("set", "Set")->RomsByName;
+    return index.Objects(index.IndexOf(romName));
+  }
 };
 
 TEST_F(AddRom, ClonesListingOneCrcUnderOwnNamesShareOneRom) {
@@ -56,7 +61,7 @@ TEST_F(AddRom, ClonesListingOneCrcUnderOwnNamesShareOneRom) {
   EXPECT_EQ(Clone("one")->RomNameInClone("aaaa0001"), "one.bin");
   EXPECT_EQ(Clone("two")->RomNameInClone("aaaa0001"), "two.bin");
   EXPECT_EQ(a->Clones.Count(), 2);
-  EXPECT_EQ(games.RomsByName.Objects(games.RomsByName.IndexOf("two.bin")), a);
+  EXPECT_EQ(Named("two.bin"), a);
   // One clone may list the same rom under two names.
   EXPECT_EQ(Clone("one")->AddRom(games, "aaaa0001", "copy.bin"), a);
   EXPECT_EQ(Clone("one")->Roms.Count(), 2);
@@ -111,13 +116,43 @@ TEST_F(AddRom, SameNameDifferentCrcsAreTwoRomsAndTheLastWinsTheName) {
   TRom* first = Clone("one")->AddRom(games, "dddd0001", "1.bin");
   TRom* second = Clone("two")->AddRom(games, "dddd0002", "1.bin");
   EXPECT_NE(first, second);
-  EXPECT_EQ(games.RomsByName.Objects(games.RomsByName.IndexOf("1.bin")), second);
+  EXPECT_EQ(Named("1.bin"), second);
   EXPECT_EQ(Clone("three")->AddRom(games, "00000000", "1.bin"), second);
   EXPECT_TRUE(second->NoDump);
   EXPECT_FALSE(first->NoDump);
   // A CRC already known wins over the name.
   EXPECT_EQ(Clone("four")->AddRom(games, "dddd0001", "1.bin"), first);
-  EXPECT_EQ(games.RomsByName.Objects(games.RomsByName.IndexOf("1.bin")), first);
+  EXPECT_EQ(Named("1.bin"), first);
+  ExpectModelInvariants(games);
+}
+
+// File names such as "1.bin" repeat across unrelated machines: a no-dump
+// line joins a rom by its name only within its own set.
+TEST_F(AddRom, NoDumpLinesJoinByNameOnlyWithinTheirSet) {
+  TClone* other = games.FindOrAddGame("other", "Other")->AddClone("other", "Other");
+  TClone* otherClone = games.FindOrAddGame("other", "Other")->AddClone("otherb", "Other B");
+  TRom* dumped = Clone("one")->AddRom(games, "eeee0001", "1.bin");
+  TRom* noDump = other->AddRom(games, "00000000", "1.bin");
+  EXPECT_NE(noDump, dumped);
+  EXPECT_FALSE(dumped->NoDump);
+  EXPECT_TRUE(noDump->NoDump);
+  // A dumped line of another set does not give that no-dump rom its CRC...
+  TRom* elsewhere = Clone("two")->AddRom(games, "eeee0002", "1.bin");
+  EXPECT_NE(elsewhere, noDump);
+  EXPECT_EQ(noDump->Crc, "00000000");
+  // ...a dumped line of its own set does.
+  EXPECT_EQ(otherClone->AddRom(games, "eeee0003", "1.bin"), noDump);
+  EXPECT_EQ(noDump->Crc, "eeee0003");
+  EXPECT_TRUE(noDump->NoDump);
+  // No-dump roms of two sets under one name stay two roms; each set knows
+  // its own, the database the one registered last.
+  TRom* mine = Clone("three")->AddRom(games, "00000000", "pal.u1");
+  TRom* theirs = other->AddRom(games, "00000000", "pal.u1");
+  EXPECT_NE(mine, theirs);
+  const TGame* set = Clone("one")->Game;
+  EXPECT_EQ(set->NoDumpRoms.Objects(set->NoDumpRoms.IndexOf("pal.u1")), mine);
+  EXPECT_EQ(other->Game->NoDumpRoms.Objects(other->Game->NoDumpRoms.IndexOf("pal.u1")), theirs);
+  EXPECT_EQ(games.NoDumpRoms.Objects(games.NoDumpRoms.IndexOf("pal.u1")), theirs);
   ExpectModelInvariants(games);
 }
 

@@ -119,11 +119,19 @@ TEST_F(GameList, ReadsTheTextListWithItsGroupingRules) {
                         "mslug|Metal Slug: mslug|Metal Slug: 201-p1.bin=33333333",
                     }));
   EXPECT_EQ(games->Clones.IndexOf("skipped"), -1);
-  // The no-dump line of both entries shares one rom, registered by name.
+  // The no-dump lines of the two sets are two roms; the name leads to the
+  // one registered last, and each set knows its own.
   const int nd = games->NoDumpRoms.IndexOf("pm1-2.7e");
   ASSERT_GE(nd, 0);
-  EXPECT_TRUE(games->NoDumpRoms.Objects(nd)->NoDump);
-  EXPECT_EQ(games->NoDumpRoms.Objects(nd)->Clones.Count(), 2);
+  const TRom* mspacmanPal = games->NoDumpRoms.Objects(nd);
+  EXPECT_TRUE(mspacmanPal->NoDump);
+  ASSERT_EQ(mspacmanPal->Clones.Count(), 1);
+  EXPECT_EQ(mspacmanPal->Clones.Objects(0)->Name, "mspacman");
+  const TGame* puckman = games->SetOfName("puckman");
+  ASSERT_NE(puckman, nullptr);
+  const int own = puckman->NoDumpRoms.IndexOf("pm1-2.7e");
+  ASSERT_GE(own, 0);
+  EXPECT_NE(puckman->NoDumpRoms.Objects(own), mspacmanPal);
   EXPECT_EQ(status,
             (std::vector<std::string>{"Creating batch... (on hangs, look at dos console)",
                                       "Extracting Games...", "Saving datas to file...", ""}));

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "GamesInDirs.h"
 #include "TestEnv.h"
@@ -71,7 +72,7 @@ TEST_F(GamesCache, WritesTheExactFormat) {
       "pacmanf\xAC"
       "Pac-Man (fast)\xAC"
       "pal.u1\xAC"
-      "00000000\xAC\r\n";
+      "abcd0001\xAC\r\n";  // each line keeps the CRC its list line had
   EXPECT_EQ(zktest::ReadFile(CachePath()), expected);
   for (const auto& entry : fs::directory_iterator(dir + "app"))  // no temporary file left
     EXPECT_EQ(entry.path().filename(), "games.dat");
@@ -91,7 +92,7 @@ TEST_F(GamesCache, RoundTripKeepsGamesClonesRomsAndFlags) {
   const TClone* parent = pac->Clones.Objects(0);
   EXPECT_EQ(parent->Roms.Strings(1), "pal.u1");
   const TRom* pal = parent->Roms.Objects(1);
-  EXPECT_EQ(pal->Crc, "00000000");  // written as "00000000" on every line
+  EXPECT_EQ(pal->Crc, "abcd0001");  // the real CRC survives the reload
   EXPECT_TRUE(pal->NoDump);
   EXPECT_EQ(pac->Clones.Objects(1)->Roms.Objects(1), pal);
   EXPECT_EQ(games->RomsCount(), 2);
@@ -101,6 +102,120 @@ TEST_F(GamesCache, RoundTripKeepsGamesClonesRomsAndFlags) {
   const std::string first = zktest::ReadFile(CachePath());
   games->SaveToCache(CachePath());
   EXPECT_EQ(zktest::ReadFile(CachePath()), first);
+}
+
+// Every no-dump case of the model, names and descriptions with the bytes
+// of the field separators inside UTF-8 characters ("ä" C3 A4, "ì" C3 AC,
+// "¤" C2 A4, "¬" C2 AC), blanks and quotes. The clones of each set come in
+// name order, as games.dat stores them.
+const char* const kNoDumpList = R"(<?xml version="1.0"?>
+<mame build="0.37b1">
+<machine name="alpha"><description>Alpha</description>
+  <rom name="pal.u1" status="nodump"/>
+  <rom name="a.bin" crc="11111111"/>
+  <rom name="1.bin" crc="22222222"/>
+</machine>
+<machine name="alphab" cloneof="alpha"><description>Alpha B</description>
+  <rom name="pal.u1" crc="33333333"/>
+  <rom name="1.bin" status="nodump"/>
+</machine>
+<machine name="alphac" cloneof="alpha"><description>Alpha C</description>
+  <rom name="x.pal" status="nodump"/>
+  <rom name="y.pal" status="nodump"/>
+  <rom name="pal.u1" crc="44444444"/>
+</machine>
+<machine name="beta"><description>Beta</description>
+  <rom name="1.bin" crc="55555555"/>
+</machine>
+<machine name="betab" cloneof="beta"><description>Beta B</description>
+  <rom name="1.bin" crc="66666666"/>
+</machine>
+<machine name="betac" cloneof="beta"><description>Beta C</description>
+  <rom name="1.bin" status="nodump"/>
+  <rom name="a.bin" crc="11111111"/>
+</machine>
+<machine name="gamma"><description>K&#228;se &#236; &#172; &#164; &quot;quoted&quot;</description>
+  <rom name="pal.u1" status="nodump"/>
+  <rom name="1.bin" status="nodump"/>
+  <rom name="three wishes.bin" crc="77777777"/>
+  <rom name="K&#228;se &#236;&#164;&#172;.bin" crc="88888888"/>
+</machine>
+</mame>
+)";
+
+// The whole model as text: rom objects numbered in order of first link.
+std::vector<std::string> ModelDump(const TGamesList& games) {
+  std::map<const TRom*, int> number;
+  auto id = [&](const TRom* rom) {
+    return "#" + std::to_string(number.emplace(rom, static_cast<int>(number.size())).first->second);
+  };
+  std::vector<std::string> out;
+  for (int g = 0; g < games.Count(); ++g) {
+    const TGame* game = games.Objects(g);
+    // A set without roms (the BIOS set here) is not in games.dat.
+    if (game->RomsByName.Count() == 0) continue;
+    for (int c = 0; c < game->Clones.Count(); ++c) {
+      const TClone* clone = game->Clones.Objects(c);
+      std::string line = game->Name + "|" + game->Description + ": " + clone->Name + "|" +
+                         clone->Description + ":";
+      for (int r = 0; r < clone->Roms.Count(); ++r) {
+        const TRom* rom = clone->Roms.Objects(r);
+        line += " " + clone->Roms.Strings(r) + "=" + id(rom) + ":" + rom->Crc +
+                (rom->NoDump ? "/nodump" : "");
+      }
+      out.push_back(line);
+    }
+    std::string noDumps = game->Name + " no-dump:";
+    for (int n = 0; n < game->NoDumpRoms.Count(); ++n)
+      noDumps += " " + game->NoDumpRoms.Strings(n) + "=" + id(game->NoDumpRoms.Objects(n));
+    out.push_back(noDumps);
+  }
+  std::string noDumps = "no-dump:";
+  for (int n = 0; n < games.NoDumpRoms.Count(); ++n)
+    noDumps += " " + games.NoDumpRoms.Strings(n) + "=" + id(games.NoDumpRoms.Objects(n));
+  out.push_back(noDumps);
+  std::string keys = "roms:";
+  for (int r = 0; r < games.Roms.Count(); ++r)
+    keys += " " + games.Roms.Strings(r) + "=" + id(games.Roms.Objects(r));
+  out.push_back(keys);
+  return out;
+}
+
+TEST_F(GamesCache, AListAndItsReloadGiveTheSameModelAndTheSameFile) {
+  mame->RefuseOldOptions();
+  mame->Answer("-listxml", kNoDumpList);
+  games->LoadGames();  // from the emulator; writes games.dat
+  const std::vector<std::string> fromList = ModelDump(*games);
+  const std::string written = zktest::ReadFile(CachePath());
+  games->LoadGames();  // from games.dat
+  EXPECT_EQ(mame->Calls(), (std::vector<std::string>{"-listinfo", "-listxml"}));
+  EXPECT_EQ(ModelDump(*games), fromList);
+  games->SaveToCache(CachePath());
+  EXPECT_EQ(zktest::ReadFile(CachePath()), written);
+
+  // The model is the one the rules give; the lines keep the list's CRCs.
+  EXPECT_EQ(fromList[0],
+            "alpha|Alpha: alpha|Alpha: pal.u1=#0:44444444/nodump a.bin=#1:11111111 "
+            "1.bin=#2:22222222/nodump");
+  EXPECT_EQ(fromList[1],
+            "alpha|Alpha: alphab|Alpha B: pal.u1=#0:44444444/nodump 1.bin=#2:22222222/nodump");
+  EXPECT_EQ(fromList[2],
+            "alpha|Alpha: alphac|Alpha C: x.pal=#3:00000000/nodump y.pal=#4:00000000/nodump "
+            "pal.u1=#0:44444444/nodump");
+  EXPECT_EQ(fromList[4], "beta|Beta: beta|Beta: 1.bin=#5:55555555");
+  EXPECT_EQ(fromList[6], "beta|Beta: betac|Beta C: 1.bin=#6:66666666/nodump a.bin=#1:11111111");
+  EXPECT_EQ(fromList[8],
+            "gamma|K\xC3\xA4se \xC3\xAC \xC2\xAC \xC2\xA4 \"quoted\": gamma|K\xC3\xA4se \xC3\xAC "
+            "\xC2\xAC \xC2\xA4 \"quoted\": pal.u1=#7:00000000/nodump 1.bin=#8:00000000/nodump "
+            "three wishes.bin=#9:77777777 k\xC3\xA4se \xC3\xAC\xC2\xA4\xC2\xAC.bin=#10:88888888");
+  EXPECT_NE(written.find("\xAC"
+                         "alpha\xAC"
+                         "Alpha\xAC"
+                         "alphab\xAC"
+                         "Alpha B\xAC"
+                         "pal.u1\xAC"
+                         "33333333\xAC\r\n"),
+            std::string::npos);
 }
 
 TEST_F(GamesCache, AHeaderThatDoesNotFitRebuildsFromTheEmulator) {

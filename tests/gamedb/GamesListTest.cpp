@@ -27,7 +27,6 @@ TEST(GamesList, ConstructionSetsAppDirAndEntersTheWorkDirectory) {
     EXPECT_TRUE(games.Clones.Sorted());
     EXPECT_EQ(games.Roms.Duplicates(), TDuplicates::Accept);
     EXPECT_EQ(games.RomNodes.Duplicates(), TDuplicates::Accept);
-    EXPECT_EQ(games.RomsByName.Duplicates(), TDuplicates::Ignore);
     EXPECT_FALSE(games.GameNodes.Sorted());
   }
   fs::current_path(before);
@@ -113,9 +112,7 @@ TEST(GamesList, ClearFreesTheModelAndLeavesTheNameIndexes) {
   EXPECT_EQ(games.Count(), 0);
   EXPECT_EQ(games.Clones.Count(), 0);
   EXPECT_EQ(games.Roms.Count(), 0);
-  EXPECT_EQ(games.RomsByName.Count(), 2);
   EXPECT_EQ(games.NoDumpRoms.Count(), 1);
-  games.RomsByName.Clear();
   games.NoDumpRoms.Clear();
   // The database is usable again.
   games.FindOrAddGame("b", "B")->AddClone("b", "B")->AddRom(games, "22222222", "b.bin");
@@ -174,9 +171,11 @@ TEST_F(SharedRoms, GamesUsingRomNamesEachGameOnceByItsParentFirst) {
 }
 
 TEST_F(SharedRoms, GamesUsingRomFindsANoDumpRomByItsFileName) {
-  // "00000000" is in Roms, so the name is what finds the no-dump rom.
-  EXPECT_EQ(Using("pal.6l"), (std::vector<std::pair<std::string, TGame*>>{
-                                 {"pal.6l 0", parent->Game}, {"pal.6l 1", otherClone->Game}}));
+  // "00000000" is in Roms, so the name is what finds the no-dump rom. The
+  // two sets' no-dump lines of that name are two roms; the name leads to the
+  // one registered last.
+  EXPECT_EQ(Using("pal.6l"),
+            (std::vector<std::pair<std::string, TGame*>>{{"pal.6l 0", otherClone->Game}}));
 }
 
 }  // namespace

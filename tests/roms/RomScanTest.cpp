@@ -197,5 +197,77 @@ TEST_F(RomScan, AFoundNoDumpRomTakesTheMemberCrc) {
   EXPECT_EQ(games->Roms.IndexOf("00000000"), -1);
 }
 
+// A no-dump rom takes a CRC only from a member of its own set's archives
+// (named after the set or one of its member games), whatever order the sets
+// registered their no-dump names in.
+TEST_F(RomScan, ANoDumpRomTakesACrcOnlyFromItsOwnSetsArchives) {
+  for (const bool setGFirst : {true, false}) {
+    SCOPED_TRACE(setGFirst ? "set g registered first" : "set h registered first");
+    games->Clear();
+    games->NoDumpRoms.Clear();
+    TRom* gPal = nullptr;
+    TRom* hPal = nullptr;
+    auto addG = [&] {
+      TGame* g = games->FindOrAddGame("g", "G");
+      g->AddClone("g", "G")->AddRom(*games, "11111111", "g.bin");
+      gPal = g->AddClone("gb", "G B")->AddRom(*games, "00000000", "pal.u1");
+    };
+    auto addH = [&] {
+      hPal =
+          games->FindOrAddGame("h", "H")->AddClone("h", "H")->AddRom(*games, "00000000", "pal.u1");
+    };
+    if (setGFirst) {
+      addG();
+      addH();
+    } else {
+      addH();
+      addG();
+    }
+    // Another set's dumped rom has the CRC that g's no-dump rom will take.
+    TRom* kRom =
+        games->FindOrAddGame("k", "K")->AddClone("k", "K")->AddRom(*games, CrcOf(kRomA), "k.bin");
+    const std::string roms = zktest::FreshDir("adopt");
+    paths.ClearAll(false);
+    paths.AddPath(roms);
+    // The clone's archive gives g's rom its CRC; a stray archive gives none.
+    zktest::WriteFile(roms + "gb.zip", BuildZip(FixtureArchive{{{"PAL.U1", kRomA}}, "", "", ""}));
+    zktest::WriteFile(roms + "stray.zip",
+                      BuildZip(FixtureArchive{{{"pal.u1", kRomB}}, "", "", ""}));
+    paths.ScanRoms(*games, false);
+    EXPECT_EQ(gPal->Crc, CrcOf(kRomA));
+    EXPECT_EQ(hPal->Crc, "00000000");
+    // Both roms under that CRC are there: the content is found for each.
+    games->AnalyseRoms(paths.ZipRomsByCrc);
+    EXPECT_EQ(gPal->Status, kRomFound);
+    EXPECT_EQ(kRom->Status, kRomFound);
+    EXPECT_EQ(hPal->Status, kRomNotFound);
+    EXPECT_TRUE(games->SetOfName("k")->Complete);
+  }
+}
+
+// Names holding the separator bytes inside UTF-8 characters, blanks and
+// quotes come back from the cache byte for byte.
+TEST_F(RomScan, NamesWithAnyCharactersSurviveTheCache) {
+  const std::string roms = RomDir("roms");
+  const std::string archive = "K\xC3\xA4se \xC2\xA4\xC2\xAC.zip";
+  const std::uint16_t unixHost = 3 << 8 | 20;  // names stored as UTF-8 bytes
+  zktest::WriteFile(roms + archive,
+                    BuildZip(FixtureArchive{{{"spiel \xC3\xA4.bin", kRomA, unixHost},
+                                             {"\"q\" \xC3\xAC\xC2\xA4.bin", kRomB, unixHost},
+                                             {"sub/\xC3\xA4\xC3\xA4", kRomA, unixHost}},
+                                            "",
+                                            "",
+                                            ""}));
+  paths.ScanRoms(*games, false);
+  const std::vector<std::string> scanned = Model();
+  // Members in CRC order, the later of two equal CRCs first.
+  EXPECT_EQ(scanned,
+            (std::vector<std::string>{
+                "roms/" + archive + ": \"q\" \xC3\xAC\xC2\xA4.bin=" + CrcOf(kRomB) +
+                " sub\\\xC3\xA4\xC3\xA4=" + CrcOf(kRomA) + " spiel \xC3\xA4.bin=" + CrcOf(kRomA)}));
+  paths.ScanRoms(*games, false);  // from the cache
+  EXPECT_EQ(Model(), scanned);
+}
+
 }  // namespace
 }  // namespace zk

@@ -43,16 +43,49 @@ TEST(TextUtils, ExtractA4FieldTakesCacheLinesApart) {
   EXPECT_EQ(ExtractA4Field(line, 2), "a.bin");
   EXPECT_EQ(ExtractA4Field(line, 3), "0123abcd");
   EXPECT_EQ(ExtractA4Field(line, 4), "");
-  // The UTF-8 spelling of the sign is not the separator.
-  EXPECT_EQ(ExtractA4Field("\xC2\xA4"
-                           "x",
-                           1),
-            "x");
   EXPECT_EQ(ExtractField("\xAC"
                          "game\xAC"
                          "desc\xAC",
                          kSepAC, kSepAC, 2),
             "desc");
+}
+
+// Names are UTF-8, where the separator bytes occur inside characters: a
+// separator byte that belongs to a well-formed character is text.
+TEST(TextUtils, SeparatorBytesInsideUtf8CharactersAreText) {
+  const std::string names[] = {
+      "K\xC3\xA4se.zip",     // ä = C3 A4
+      "spiel \xC3\xA4.bin",  // blank and ä
+      "\xC3\xAC"             // ì = C3 AC, first in the field
+      "x.bin",
+      "price \xC2\xA4 \xC2\xAC.bin",  // ¤ = C2 A4, ¬ = C2 AC
+      "\"quoted\" name\xC3\xA4",      // ä right before the separator
+      "\xE2\xA4\xA4 arrow",           // a three-byte character of two A4 bytes
+      "plain.bin",
+  };
+  for (const char sep : {kSepA4, kSepAC}) {
+    for (const std::string& name : names) {
+      const std::string line = std::string(1, sep) + "a" + sep + name + sep + "00c0ffee" + sep;
+      std::string_view fields[4];
+      SplitFields(line, sep, fields, 3);
+      EXPECT_EQ(fields[1], "a") << name;
+      EXPECT_EQ(fields[2], name) << name;
+      EXPECT_EQ(fields[3], "00c0ffee") << name;
+      EXPECT_EQ(ExtractField(line, sep, sep, 2), name) << name;
+      EXPECT_EQ(ExtractField(line, sep, sep, 3), "00c0ffee") << name;
+    }
+  }
+  // A separator byte that is not part of a character still separates, also
+  // after a lead byte that the separator does not complete.
+  std::string_view fields[4];
+  SplitFields("\xA4\xA4x\xE2\xA4y", kSepA4, fields, 3);
+  EXPECT_EQ(fields[1], "");
+  EXPECT_EQ(fields[2], "x\xE2");
+  EXPECT_EQ(fields[3], "y");
+  SplitFields("\xA4only", kSepA4, fields, 3);
+  EXPECT_EQ(fields[1], "only");
+  EXPECT_EQ(fields[2], "");
+  EXPECT_EQ(fields[3], "");
 }
 
 TEST(TextUtils, CompactSpaces) {
