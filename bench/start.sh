@@ -9,10 +9,8 @@
 #   later run: the same start from games.dat and the directory caches
 #   refresh:   a later start, then the forced rescan, analysis and tree fill
 #   tree:      a later start, then the 391,000 lines of the "All" tree printed
-# The first run's counts differ a little from the later ones: a list read
-# from the emulator registers every no-dump rom line by name, a load from
-# games.dat only the ones that create a rom, so fewer no-dump roms adopt the
-# CRC of a member found under their name.
+# The first run and the later ones must count the same sets: games.dat
+# rebuilds the model the list gave.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cli=$PWD/build/bin/zelkovane-cli

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "roms/RomLists.h"
 
@@ -27,6 +29,8 @@ class TPath {
   // (FindOrAddFile) and a member; folder entries and lines without archive
   // or member name are skipped. Nothing happens when the file is missing.
   void LoadCache(const std::string& fileName, TZipRomBatch* batch = nullptr);
+  // The same from the lines of a cache (line 1 and 2 are the header).
+  void LoadCacheLines(const std::vector<std::string_view>& lines, TZipRomBatch* batch = nullptr);
 };
 
 }  // namespace zk

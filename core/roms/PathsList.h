@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "roms/ArchiveStamps.h"
 #include "roms/File.h"
 #include "roms/Path.h"
 #include "roms/RomLists.h"
@@ -88,15 +89,27 @@ class TPathsList : public TStringList<TPath> {
   // Frees directories, archives and members and empties the indexes; with
   // keepDirectories the same directory names are added again (and probed).
   void ClearAll(bool keepDirectories);
-  // Rebuilds the whole model, from the directory caches unless force, from
-  // the archives otherwise (writing new caches), then gives no-dump roms of
-  // games the CRC of a member found under their file name.
+  // Rebuilds the whole model, from the directory caches unless force (an
+  // archive added or changed since its cache was written is read again),
+  // from the archives otherwise (writing new caches), then gives each
+  // no-dump rom the CRC of a member found under its file name in an archive
+  // of its own set.
   void ScanRoms(TGamesList& games, bool force);
 
  private:
-  // Reads every archive of a directory into the model; lines receives its
-  // cache lines (two header lines, then one per member).
-  void ScanDirectory(TPath* dir, int& done, int total, TStrings& lines, TZipRomBatch& batch);
+  // Reads the listed archives of a directory into the model; lines receives
+  // its cache lines (two header lines, then one per member).
+  void ScanDirectory(TPath* dir, const std::vector<TArchiveStamp>& archives, int& done, int total,
+                     TStrings& lines, TZipRomBatch& batch);
+  // Reads one archive of dir into the model and appends its cache lines; an
+  // archive that cannot be read is shown in an error box and left out.
+  bool ReadArchive(TPath* dir, const std::string& name, TStrings& lines, TZipRomBatch& batch);
+  // Fills dir from its cache, re-reading the archives added or changed since
+  // the cache was last in step with them and dropping the removed ones (the
+  // cache and the stamps are then updated).
+  void UseCache(TPath* dir, const std::string& cacheFile,
+                const std::vector<TArchiveStamp>& archives, const std::string& appDir,
+                TZipRomBatch& batch);
   void AdoptNoDumpCrcs(TGamesList& games);
 };
 

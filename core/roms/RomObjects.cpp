@@ -45,7 +45,10 @@ void TPath::LoadCache(const std::string& fileName, TZipRomBatch* batch) {
   std::error_code ec;
   if (!std::filesystem::exists(fileName, ec)) return;
   const std::string bytes = ReadWholeFile(fileName);
-  const std::vector<std::string_view> lines = SplitLines(bytes);
+  LoadCacheLines(SplitLines(bytes), batch);
+}
+
+void TPath::LoadCacheLines(const std::vector<std::string_view>& lines, TZipRomBatch* batch) {
   const int count = static_cast<int>(lines.size());
   Owner->DoStatus("reading roms...");
   TFile* file = nullptr;  // the archive of the previous line: lines come archive by archive

@@ -2,12 +2,19 @@
 // writable directory, "zelkovane<n>.dat" in AppDir for a read-only one (its
 // line 2 names the directory). Line 1 is the format "1.20"; each further
 // line is 0xA4 archive 0xA4 member 0xA4 crc 0xA4.
+//
+// A cache is trusted for every archive that has not changed since: beside
+// each cache the program keeps the size and modification time of the
+// directory's archives (ArchiveStamps), and a start that uses the cache
+// re-reads only archives added or changed since and drops those removed.
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "gamedb/GamesList.h"
+#include "roms/ArchiveStamps.h"
 #include "roms/PathsList.h"
 #include "util/TextCompare.h"
 #include "util/TextFile.h"
@@ -19,22 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kCacheFormat = "1.20";
-
-bool IsZipName(const std::string& name) {
-  return name.size() > 4 && SameText(std::string_view(name).substr(name.size() - 4), ".zip");
-}
-
-// The archives of a directory, in the order the listing gives them.
-std::vector<std::string> ZipFilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeError;
-    if (IsZipName(it->path().filename().string()) && it->is_regular_file(typeError))
-      names.push_back(it->path().filename().string());
-  }
-  return names;
-}
 
 // A member name as the model keeps it: folders as stored, the file name
 // lower-cased.
@@ -60,44 +51,118 @@ void CacheHeader(const std::string& file, std::string& format, std::string& dir)
   dir = lines.size() >= 2 ? std::string(lines[1]) : std::string();
 }
 
+std::string_view ArchiveOfLine(std::string_view line) {
+  std::string_view field[2];
+  SplitFields(line, kSepA4, field, 1);
+  return field[1];
+}
+
+// Writes a directory's cache lines (or removes its cache when they hold no
+// member line), then the stamps of the archives they came from.
+void SaveCache(const TStrings& lines, const std::string& cacheFile, const std::string& appDir,
+               const std::string& dirName, const std::vector<TArchiveStamp>& archives) {
+  if (lines.Count() > 2) {
+    SaveToFile(lines, cacheFile);
+  } else {
+    std::error_code ec;
+    fs::remove(cacheFile, ec);
+  }
+  WriteArchiveStamps(appDir, dirName, archives);
+}
+
 }  // namespace
 
-void TPathsList::ScanDirectory(TPath* dir, int& done, int total, TStrings& lines,
-                               TZipRomBatch& batch) {
+bool TPathsList::ReadArchive(TPath* dir, const std::string& name, TStrings& lines,
+                             TZipRomBatch& batch) {
+  TZipMaster& zip = *RomsZipMaster;
+  zip.SetZipFileName(dir->Name + name);
+  if (zip.ErrCode != 0) {
+    if (ShowErrorBox) ShowErrorBox("File \"" + name + "\": " + zip.Message);
+    zip.ErrCode = 0;
+    return false;
+  }
+  TFile* file = dir->FindOrAddFile(name);
+  for (int e = 0; e < zip.EntryCount(); ++e) {
+    const ZipDirEntry& entry = zip.Entries()[static_cast<size_t>(e)];
+    const std::string member = MemberName(entry.FileName);
+    const std::string crc = CrcToText(entry.Crc32);
+    if (!IsFolderEntry(member)) TZipRom::Create(file, member, crc, &batch);
+    lines.Add(std::string(1, kSepA4) + name + kSepA4 + member + kSepA4 + crc + kSepA4);
+  }
+  return true;
+}
+
+void TPathsList::ScanDirectory(TPath* dir, const std::vector<TArchiveStamp>& archives, int& done,
+                               int total, TStrings& lines, TZipRomBatch& batch) {
   lines.Clear();
   lines.Add(kCacheFormat);
   lines.Add(dir->Name);
-  TZipMaster& zip = *RomsZipMaster;
-  for (const std::string& name : ZipFilesIn(dir->Name)) {
+  for (const TArchiveStamp& archive : archives) {
     ++done;
     if (done % (total / 50 + 1) == 0) DoProgress(done, total);
-    zip.SetZipFileName(dir->Name + name);
-    if (zip.ErrCode != 0) {
-      if (ShowErrorBox) ShowErrorBox("File \"" + name + "\": " + zip.Message);
-      zip.ErrCode = 0;
-      continue;
-    }
-    TFile* file = dir->FindOrAddFile(name);
-    for (int e = 0; e < zip.EntryCount(); ++e) {
-      const ZipDirEntry& entry = zip.Entries()[static_cast<size_t>(e)];
-      const std::string member = MemberName(entry.FileName);
-      const std::string crc = CrcToText(entry.Crc32);
-      if (!IsFolderEntry(member)) TZipRom::Create(file, member, crc, &batch);
-      lines.Add(std::string(1, kSepA4) + name + kSepA4 + member + kSepA4 + crc + kSepA4);
-    }
+    ReadArchive(dir, archive.Name, lines, batch);
   }
+}
+
+void TPathsList::UseCache(TPath* dir, const std::string& cacheFile,
+                          const std::vector<TArchiveStamp>& archives, const std::string& appDir,
+                          TZipRomBatch& batch) {
+  const std::string bytes = ReadWholeFile(cacheFile);
+  const std::vector<std::string_view> lines = SplitLines(bytes);
+  std::unordered_set<std::string_view> cached;
+  for (size_t i = 2; i < lines.size(); ++i) cached.insert(ArchiveOfLine(lines[i]));
+
+  // Archives to read again: changed since their stamp, or unknown. Without
+  // stamps (a cache of an earlier version) only the cache can tell what is
+  // known, and an archive it lists is taken as it stands.
+  TArchiveStampMap stamps;
+  const bool stamped = ReadArchiveStamps(appDir, dir->Name, stamps);
+  std::unordered_set<std::string_view> stale;
+  std::unordered_set<std::string_view> onDisk;
+  for (const TArchiveStamp& archive : archives) {
+    onDisk.insert(archive.Name);
+    const auto known = stamps.find(archive.Name);
+    const bool fresh = stamped ? known != stamps.end() && known->second == archive
+                               : cached.count(archive.Name) > 0;
+    if (!fresh) stale.insert(archive.Name);
+  }
+  bool removed = false;
+  for (const std::string_view name : cached) removed = removed || !onDisk.count(name);
+
+  if (stale.empty() && !removed) {
+    dir->LoadCacheLines(lines, &batch);
+    if (!stamped) WriteArchiveStamps(appDir, dir->Name, archives);
+    return;
+  }
+  // The lines of unchanged archives stay; the others are read again.
+  std::vector<std::string_view> kept(lines.begin(), lines.begin() + 2);
+  for (size_t i = 2; i < lines.size(); ++i) {
+    const std::string_view archive = ArchiveOfLine(lines[i]);
+    if (onDisk.count(archive) && !stale.count(archive)) kept.push_back(lines[i]);
+  }
+  dir->LoadCacheLines(kept, &batch);
+  TStrings updated;
+  for (const std::string_view line : kept) updated.Add(std::string(line));
+  for (const TArchiveStamp& archive : archives)
+    if (stale.count(archive.Name)) ReadArchive(dir, archive.Name, updated, batch);
+  SaveCache(updated, cacheFile, appDir, dir->Name, archives);
 }
 
 void TPathsList::ScanRoms(TGamesList& games, bool force) {
   ClearAll(true);
   DoStatus("Reading current roms files ...");
   DoProgress(0, 100);
+  std::vector<std::vector<TArchiveStamp>> listings;
   int total = 0;
-  for (int d = 0; d < Count(); ++d) total += static_cast<int>(ZipFilesIn(GetPath(d)->Name).size());
+  for (int d = 0; d < Count(); ++d) {
+    listings.push_back(ListArchives(GetPath(d)->Name));
+    total += static_cast<int>(listings.back().size());
+  }
   int done = 0;
   TZipRomBatch batch;
   for (int d = 0; d < Count(); ++d) {
     TPath* dir = GetPath(d);
+    const std::vector<TArchiveStamp>& archives = listings[static_cast<size_t>(d)];
     std::error_code ec;
     if (dir->ReadOnly) {
       // Its cache is one of the numbered files in AppDir, told by line 2.
@@ -109,7 +174,7 @@ void TPathsList::ScanRoms(TGamesList& games, bool force) {
         CacheHeader(it->path().string(), format, named);
         if (format != kCacheFormat || named != dir->Name) continue;
         if (!force) {
-          dir->LoadCache(it->path().string(), &batch);
+          UseCache(dir, it->path().string(), archives, games.AppDir, batch);
           loaded = true;
           break;
         }
@@ -120,27 +185,29 @@ void TPathsList::ScanRoms(TGamesList& games, bool force) {
       std::string format, named;
       CacheHeader(cache, format, named);
       if (format == kCacheFormat && !force) {
-        dir->LoadCache(cache, &batch);
+        UseCache(dir, cache, archives, games.AppDir, batch);
         continue;
       }
       fs::remove(cache, ec);
     }
     TStrings lines;
-    ScanDirectory(dir, done, total, lines, batch);
-    if (lines.Count() <= 2) continue;  // no members: no cache
+    ScanDirectory(dir, archives, done, total, lines, batch);
+    if (lines.Count() <= 2) {  // no members: no cache
+      RemoveArchiveStamps(games.AppDir, dir->Name);
+      continue;
+    }
+    std::string cacheFile = dir->Name + "zelkovane.dat";
     if (dir->ReadOnly) {
       int n = 0;
       while (fs::exists(games.AppDir + "zelkovane" + std::to_string(n) + ".dat", ec)) ++n;
-      SaveToFile(lines, games.AppDir + "zelkovane" + std::to_string(n) + ".dat");
-    } else {
-      SaveToFile(lines, dir->Name + "zelkovane.dat");
+      cacheFile = games.AppDir + "zelkovane" + std::to_string(n) + ".dat";
     }
+    SaveCache(lines, cacheFile, games.AppDir, dir->Name, archives);
   }
   ZipRomsByName.AddObjects(std::move(batch.ByName));
   ZipRomsByCrc.AddObjects(std::move(batch.ByCrc));
   AdoptNoDumpCrcs(games);
 }
-
 void TPathsList::AdoptNoDumpCrcs(TGamesList& games) {
   // The set of each archive whose set has no-dump roms: a no-dump rom takes
   // the CRC of a member of its own set's archives only.

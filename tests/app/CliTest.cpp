@@ -149,6 +149,16 @@ TEST_F(Cli, RefreshRescansOnlyWhenConfirmed) {
   zktest::WriteFile(world.EmuDir + "roms/gamma.zip", zktest::BuildZip(gamma));
   const std::string question =
       "Your mame roms directories will be fully scanned !\nDo you want to continue ?\n";
+  // A start sees an archive added since the cache was written...
+  const CliResult start = Run("status");
+  EXPECT_NE(start.Out.find("Missing : 0\n"), std::string::npos) << start.Out;
+  // ...but trusts the cache for archives that did not change: a cache
+  // edited behind the program's back needs the forced rescan.
+  const std::string cache = world.EmuDir + "roms/zelkovane.dat";
+  std::string lines = zktest::ReadFile(cache);
+  for (size_t at; (at = lines.find("\xA4gamma.zip")) != std::string::npos;)
+    lines.erase(at, lines.find('\n', at) + 1 - at);
+  zktest::WriteFile(cache, lines);
 
   // --no, and no flag without a terminal to ask on, answer No.
   for (const char* flag : {"--no", ""}) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -101,18 +102,95 @@ TEST_F(RomScan, ScansArchivesWritesTheCacheAndTrustsItNextTime) {
   EXPECT_EQ(paths.ZipRomsByName.Strings(0), "b.bin");
   EXPECT_EQ(paths.AllFiles.Count(), 1);
 
-  // Next scan: from the cache, no archive opened, so no box; a new archive
-  // stays unseen until a forced scan.
+  // Next scan: from the cache. The archives that did not change since are
+  // not opened again (the broken one shows no box); an archive added since
+  // is read and joins the cache.
   zktest::WriteFile(roms + "new.zip", BuildZip(FixtureArchive{{{"n.bin", "N"}}, "", "", ""}));
   boxes.clear();
   paths.ScanRoms(*games, false);
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(Model().size(), 1u);
+  EXPECT_EQ(Model(), (std::vector<std::string>{"roms/Pacman.ZIP: b.bin=" + CrcOf(kRomB) +
+                                                   " Sub\\rom1.bin=" + CrcOf(kRomA),
+                                               "roms/new.zip: n.bin=" + CrcOf("N")}));
+  EXPECT_NE(zktest::ReadFile(roms + "zelkovane.dat").find(Line("new.zip", "n.bin", CrcOf("N"))),
+            std::string::npos);
+  // A forced scan reads every archive again.
   paths.ScanRoms(*games, true);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(Model().size(), 2u);
-  EXPECT_NE(zktest::ReadFile(roms + "zelkovane.dat").find(Line("new.zip", "n.bin", CrcOf("N"))),
+}
+
+// A start that uses a cache notices archives added, removed, replaced or
+// changed on disk since the cache was written, and reads just those again.
+TEST_F(RomScan, TheCacheFollowsTheArchivesOnDisk) {
+  const std::string roms = RomDir("roms");
+  const std::string ro = RomDir("ro", false);
+  for (const std::string& d : {roms, ro}) {
+    zktest::WriteFile(d + "keep.zip", BuildZip(FixtureArchive{{{"k.bin", "K"}}, "", "", ""}));
+    zktest::WriteFile(d + "change.zip", BuildZip(FixtureArchive{{{"c.bin", "C1"}}, "", "", ""}));
+    zktest::WriteFile(d + "gone.zip", BuildZip(FixtureArchive{{{"g.bin", "G"}}, "", "", ""}));
+  }
+  paths.ScanRoms(*games, false);
+  const std::string roCache = games->AppDir + "zelkovane0.dat";
+  const std::string writtenCache = zktest::ReadFile(roms + "zelkovane.dat");
+  // Unchanged: the caches are used as they are and not rewritten.
+  const auto cacheTime = fs::last_write_time(roms + "zelkovane.dat");
+  paths.ScanRoms(*games, false);
+  EXPECT_EQ(fs::last_write_time(roms + "zelkovane.dat"), cacheTime);
+  EXPECT_EQ(Model().size(), 6u);
+
+  for (const std::string& d : {roms, ro}) {
+    fs::remove(d + "gone.zip");
+    zktest::WriteFile(d + "change.zip",
+                      BuildZip(FixtureArchive{{{"c.bin", "C2"}, {"d.bin", "D"}}, "", "", ""}));
+    zktest::WriteFile(d + "added.zip", BuildZip(FixtureArchive{{{"a.bin", "A"}}, "", "", ""}));
+  }
+  paths.ScanRoms(*games, false);
+  const std::vector<std::string> expected = {
+      "ro/keep.zip: k.bin=" + CrcOf("K"),
+      "ro/change.zip: c.bin=" + CrcOf("C2") + " d.bin=" + CrcOf("D"),
+      "ro/added.zip: a.bin=" + CrcOf("A"),
+      "roms/keep.zip: k.bin=" + CrcOf("K"),
+      "roms/change.zip: c.bin=" + CrcOf("C2") + " d.bin=" + CrcOf("D"),
+      "roms/added.zip: a.bin=" + CrcOf("A"),
+  };
+  auto sorted = [](std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  EXPECT_EQ(sorted(Model()), sorted(expected));
+  // The updated caches say the same: a start from them, and a forced scan.
+  paths.ScanRoms(*games, false);
+  EXPECT_EQ(sorted(Model()), sorted(expected));
+  const std::string cache = zktest::ReadFile(roms + "zelkovane.dat");
+  EXPECT_EQ(cache.find("gone.zip"), std::string::npos);
+  EXPECT_NE(cache.find(Line("change.zip", "d.bin", CrcOf("D"))), std::string::npos);
+  EXPECT_NE(zktest::ReadFile(roCache).find(Line("added.zip", "a.bin", CrcOf("A"))),
             std::string::npos);
+  paths.ScanRoms(*games, true);
+  EXPECT_EQ(sorted(Model()), sorted(expected));
+  EXPECT_NE(writtenCache, cache);
+}
+
+// A cache written before the program kept stamps is trusted for the archives
+// it lists; archives it does not list are read, and stamps start from there.
+TEST_F(RomScan, ACacheWithoutStampsIsTrustedForWhatItLists) {
+  const std::string roms = RomDir("roms");
+  zktest::WriteFile(roms + "a.zip", BuildZip(FixtureArchive{{{"a.bin", kRomA}}, "", "", ""}));
+  zktest::WriteFile(roms + "b.zip", BuildZip(FixtureArchive{{{"b.bin", kRomB}}, "", "", ""}));
+  // The old cache lists a.zip with another CRC and knows nothing of b.zip.
+  zktest::WriteFile(roms + "zelkovane.dat",
+                    "1.20\r\n" + roms + "\r\n" + Line("a.zip", "a.bin", "0000abcd"));
+  paths.ScanRoms(*games, false);
+  EXPECT_EQ(Model(), (std::vector<std::string>{"roms/a.zip: a.bin=0000abcd",
+                                               "roms/b.zip: b.bin=" + CrcOf(kRomB)}));
+  paths.ScanRoms(*games, false);
+  EXPECT_EQ(Model().size(), 2u);
+  // From now on a change of a.zip is noticed.
+  zktest::WriteFile(roms + "a.zip",
+                    BuildZip(FixtureArchive{{{"a.bin", kRomA}, {"x.bin", "X"}}, "", "", ""}));
+  paths.ScanRoms(*games, false);
+  EXPECT_EQ(Model()[1], "roms/a.zip: a.bin=" + CrcOf(kRomA) + " x.bin=" + CrcOf("X"));
 }
 
 TEST_F(RomScan, CachesOfAnotherVersionOrTooShortAreRebuilt) {
@@ -159,9 +237,12 @@ TEST_F(RomScan, ReadOnlyDirectoriesKeepNumberedCachesInAppDir) {
             "1.20\r\n" + cd2 + "\r\n" + Line("b.zip", "b.bin", CrcOf(kRomB)));
   // From the caches, then forced: the directories' own caches are renewed,
   // the foreign one stays.
+  // An archive removed is noticed from the cache: cd1's cache, without
+  // members now, goes.
   fs::remove(cd1 + "a.zip");
   paths.ScanRoms(*games, false);
-  EXPECT_EQ(Model().size(), 2u);
+  EXPECT_EQ(Model(), (std::vector<std::string>{"cd2/b.zip: b.bin=" + CrcOf(kRomB)}));
+  EXPECT_FALSE(fs::exists(app + "zelkovane1.dat"));
   paths.ScanRoms(*games, true);
   EXPECT_EQ(Model(), (std::vector<std::string>{"cd2/b.zip: b.bin=" + CrcOf(kRomB)}));
   EXPECT_EQ(zktest::ReadFile(app + "zelkovane0.dat"), foreign);
@@ -173,6 +254,7 @@ TEST_F(RomScan, ReadOnlyDirectoriesKeepNumberedCachesInAppDir) {
 
 TEST_F(RomScan, CacheLinesWithoutMemberAreSkipped) {
   const std::string roms = RomDir("roms");
+  zktest::WriteFile(roms + "a.zip", "");  // listed by the cache, which is trusted for it
   zktest::WriteFile(roms + "zelkovane.dat", "1.20\r\n" + roms + "\r\n" +
                                                 Line("a.zip", "", "00000001") +
                                                 Line("a.zip", "a.bin", "ABCDEF01"));

@@ -1,0 +1,148 @@
+#include "roms/ArchiveStamps.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "util/TextCompare.h"
+#include "util/TextFile.h"
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
+namespace zk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Side file format: "zkstamps 1", the directory name, then per archive its
+// name, size and modification time, every field ended by a NUL byte (the one
+// byte no file name holds).
+constexpr std::string_view kStampsFormat = "zkstamps 1";
+
+bool IsZipName(std::string_view name) {
+  return name.size() > 4 && SameText(name.substr(name.size() - 4), ".zip");
+}
+
+std::string StampsFile(const std::string& appDir, const std::string& dirName) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const char c : dirName) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.stamps", static_cast<unsigned long long>(hash));
+  return appDir + "stamps/" + name;
+}
+
+}  // namespace
+
+#ifndef _WIN32
+std::vector<TArchiveStamp> ListArchives(const std::string& dir) {
+  std::vector<TArchiveStamp> archives;
+  DIR* listing = ::opendir(dir.c_str());
+  if (!listing) return archives;
+  const int dirFd = ::dirfd(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!IsZipName(entry->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    archives.push_back(
+        {entry->d_name, static_cast<std::uint64_t>(st.st_size),
+         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+  }
+  ::closedir(listing);
+  return archives;
+}
+#else
+std::vector<TArchiveStamp> ListArchives(const std::string& dir) {
+  std::vector<TArchiveStamp> archives;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code statError;
+    if (!IsZipName(name) || !it->is_regular_file(statError)) continue;
+    const auto size = it->file_size(statError);
+    const auto time = it->last_write_time(statError);
+    if (statError) continue;
+    archives.push_back(
+        {name, size,
+         std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count()});
+  }
+  return archives;
+}
+#endif
+
+bool ReadArchiveStamps(const std::string& appDir, const std::string& dirName,
+                       TArchiveStampMap& stamps) {
+  stamps.clear();
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(StampsFile(appDir, dirName));
+  } catch (const std::exception&) {
+    return false;
+  }
+  std::string_view rest = bytes;
+  auto next = [&rest](std::string_view& field) {
+    const size_t end = rest.find('\0');
+    if (end == std::string_view::npos) return false;
+    field = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    return true;
+  };
+  std::string_view format, dir;
+  if (!next(format) || format != kStampsFormat || !next(dir) || dir != dirName) return false;
+  std::string_view name, size, modified;
+  while (next(name) && next(size) && next(modified)) {
+    TArchiveStamp stamp{std::string(name), 0, 0};
+    try {
+      stamp.Size = std::stoull(std::string(size));
+      stamp.ModifiedNs = std::stoll(std::string(modified));
+    } catch (const std::exception&) {
+      stamps.clear();
+      return false;
+    }
+    stamps.emplace(stamp.Name, std::move(stamp));
+  }
+  if (!rest.empty()) {  // cut short: trust none of it
+    stamps.clear();
+    return false;
+  }
+  return true;
+}
+
+void WriteArchiveStamps(const std::string& appDir, const std::string& dirName,
+                        const std::vector<TArchiveStamp>& stamps) {
+  std::string out;
+  out.reserve(64 + stamps.size() * 48);
+  auto field = [&out](std::string_view text) {
+    out += text;
+    out += '\0';
+  };
+  field(kStampsFormat);
+  field(dirName);
+  for (const TArchiveStamp& stamp : stamps) {
+    field(stamp.Name);
+    field(std::to_string(stamp.Size));
+    field(std::to_string(stamp.ModifiedNs));
+  }
+  std::error_code ec;
+  fs::create_directories(appDir + "stamps", ec);
+  try {
+    WriteFileAtomically(StampsFile(appDir, dirName), out);
+  } catch (const std::exception&) {
+    // Without stamps the next start re-reads what it cannot vouch for.
+    RemoveArchiveStamps(appDir, dirName);
+  }
+}
+
+void RemoveArchiveStamps(const std::string& appDir, const std::string& dirName) {
+  std::error_code ec;
+  fs::remove(StampsFile(appDir, dirName), ec);
+}
+
+}  // namespace zk
