@@ -12,6 +12,10 @@
 //   tree APP DIR1 DIR2         FillTreeView "All" after the analysis
 //   reference DIR1 DIR2        a minimal lister: opens each archive, reads
 //                              its end record and its central directory
+//   stamps APP DIR1 DIR2       the check a start from the caches adds: each
+//                              directory listed with a stat per archive,
+//                              its stamps read and compared (run after a
+//                              scan has written them)
 // APP holds games.dat (header of the real list) and the numbered caches.
 // Each prints its mode, counts, wall seconds and peak MiB.
 #include <fcntl.h>
@@ -29,6 +33,7 @@
 #include "PeakMemory.h"
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
+#include "roms/ArchiveStamps.h"
 #include "roms/PathsList.h"
 #include "util/TextFile.h"
 #include "util/TextUtils.h"
@@ -196,6 +201,28 @@ int Reference(const std::vector<std::string>& dirs) {
   return 0;
 }
 
+// The check of the caches against the disk, without the rest of the scan.
+int CheckStamps(const std::string& app, const std::vector<std::string>& dirs) {
+  const auto t0 = Clock::now();
+  long archives = 0, changed = 0;
+  for (const std::string& dir : dirs) {
+    const std::vector<zk::TArchiveStamp> listed = zk::ListArchives(dir);
+    zk::TArchiveStampMap stamps;
+    if (!zk::ReadArchiveStamps(app, dir, stamps)) {
+      std::fprintf(stderr, "no stamps for %s: run a scan first\n", dir.c_str());
+      return 1;
+    }
+    for (const zk::TArchiveStamp& archive : listed) {
+      const auto known = stamps.find(archive.Name);
+      changed += known == stamps.end() || !(known->second == archive);
+    }
+    archives += static_cast<long>(listed.size());
+  }
+  std::printf("stamps    archives=%ld changed=%ld time_s=%.4f peak_MiB=%.1f\n", archives, changed,
+              Since(t0), PeakMiB());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +230,7 @@ int main(int argc, char** argv) {
   try {
     if (args.size() == 4 && args[0] == "gen") return Generate(args[1], args[2], args[3]);
     if (args.size() == 3 && args[0] == "reference") return Reference({args[1], args[2]});
+    if (args.size() == 4 && args[0] == "stamps") return CheckStamps(args[1], {args[2], args[3]});
     if (args.size() < 4) {
       std::fprintf(stderr, "usage: see the comment at the top of RomsBench.cpp\n");
       return 2;

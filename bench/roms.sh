@@ -27,6 +27,8 @@ echo "== (a) ScanRoms with Force (archives read, caches written)"
 for i in 1 2 3; do "$bin" scan "$app" "${dirs[@]}" force; done
 echo "== (b) ScanRoms from the caches"
 for i in 1 2 3; do "$bin" scan "$app" "${dirs[@]}" cache; done
+echo "== (b2) the part of (b) that checks the caches against the disk (stat, stamps)"
+for i in 1 2 3; do "$bin" stamps "$app" "${dirs[@]}"; done
 echo "== (c) AnalyseRoms, real-scale model against the collection"
 for i in 1 2 3; do "$bin" analyse "$app" "${dirs[@]}"; done
 echo "== (d) FillTreeView All, real scale"

@@ -1,5 +1,6 @@
 #include "roms/ArchiveStamps.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -28,6 +29,10 @@ bool IsZipName(std::string_view name) {
   return name.size() > 4 && SameText(name.substr(name.size() - 4), ".zip");
 }
 
+std::string StampsDir(const std::string& appDir) {
+  return appDir + (appDir.empty() || appDir.back() == '/' ? "" : "/") + "stamps/";
+}
+
 std::string StampsFile(const std::string& appDir, const std::string& dirName) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (const char c : dirName) {
@@ -36,7 +41,7 @@ std::string StampsFile(const std::string& appDir, const std::string& dirName) {
   }
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.stamps", static_cast<unsigned long long>(hash));
-  return appDir + "stamps/" + name;
+  return StampsDir(appDir) + name;
 }
 
 }  // namespace
@@ -81,6 +86,7 @@ bool ReadArchiveStamps(const std::string& appDir, const std::string& dirName,
                        TArchiveStampMap& stamps) {
   stamps.clear();
   std::string bytes;
+  stamps.reserve(4096);
   try {
     bytes = ReadWholeFile(StampsFile(appDir, dirName));
   } catch (const std::exception&) {
@@ -99,10 +105,10 @@ bool ReadArchiveStamps(const std::string& appDir, const std::string& dirName,
   std::string_view name, size, modified;
   while (next(name) && next(size) && next(modified)) {
     TArchiveStamp stamp{std::string(name), 0, 0};
-    try {
-      stamp.Size = std::stoull(std::string(size));
-      stamp.ModifiedNs = std::stoll(std::string(modified));
-    } catch (const std::exception&) {
+    const auto sizeRead = std::from_chars(size.data(), size.data() + size.size(), stamp.Size);
+    const auto timeRead =
+        std::from_chars(modified.data(), modified.data() + modified.size(), stamp.ModifiedNs);
+    if (sizeRead.ec != std::errc() || timeRead.ec != std::errc()) {
       stamps.clear();
       return false;
     }
@@ -131,7 +137,7 @@ void WriteArchiveStamps(const std::string& appDir, const std::string& dirName,
     field(std::to_string(stamp.ModifiedNs));
   }
   std::error_code ec;
-  fs::create_directories(appDir + "stamps", ec);
+  fs::create_directories(StampsDir(appDir), ec);
   try {
     WriteFileAtomically(StampsFile(appDir, dirName), out);
   } catch (const std::exception&) {

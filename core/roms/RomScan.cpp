@@ -109,8 +109,14 @@ void TPathsList::UseCache(TPath* dir, const std::string& cacheFile,
                           TZipRomBatch& batch) {
   const std::string bytes = ReadWholeFile(cacheFile);
   const std::vector<std::string_view> lines = SplitLines(bytes);
+  // The archives the cache lists (its lines come archive by archive).
   std::unordered_set<std::string_view> cached;
-  for (size_t i = 2; i < lines.size(); ++i) cached.insert(ArchiveOfLine(lines[i]));
+  std::string_view previous;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    const std::string_view archive = ArchiveOfLine(lines[i]);
+    if (i == 2 || archive != previous) cached.insert(archive);
+    previous = archive;
+  }
 
   // Archives to read again: changed since their stamp, or unknown. Without
   // stamps (a cache of an earlier version) only the cache can tell what is
