@@ -188,14 +188,14 @@ int ReadZipDirectory(TZipInput& input, std::vector<ZipDirEntry>& entries, std::s
     e.Encrypted = (e.Flags & 1) != 0;
     pos += kCentralHeaderSize;
     if (!cursor.Read(pos, e.FileNameLength, text)) return kZipCentralNameReadError;
-    e.FileName = ConvertZipText(text, e.VersionMadeBy);
+    e.FileName = ConvertZipText(text, e.VersionMadeBy, e.Flags);
     std::replace(e.FileName.begin(), e.FileName.end(), '/', '\\');
     pos += e.FileNameLength + e.ExtraFieldLength;
     // The member is listed from here on, even when its comment cannot be read.
     ZipDirEntry& listed = entries.emplace_back(std::move(e));
     if (listed.CommentLength != 0) {
       if (!cursor.Read(pos, listed.CommentLength, text)) return kZipCommentReadError;
-      listed.FileComment = ConvertZipText(text, listed.VersionMadeBy);
+      listed.FileComment = ConvertZipText(text, listed.VersionMadeBy, listed.Flags);
       pos += listed.CommentLength;
     }
     if (events.OnNewName) events.OnNewName(seq, listed);

@@ -40,7 +40,7 @@ std::string BuildZip(const FixtureArchive& archive) {
     offsets.push_back(static_cast<std::uint32_t>(zip.size() - archive.Prefix.size()));
     Append(zip, 0x04034B50, 4);
     Append(zip, 10, 2);
-    Append(zip, 0, 2);
+    Append(zip, m.Flags, 2);
     Append(zip, 0, 2);  // stored
     Append(zip, dosTime, 4);
     Append(zip, crc, 4);
@@ -58,7 +58,7 @@ std::string BuildZip(const FixtureArchive& archive) {
     Append(zip, 0x02014B50, 4);
     Append(zip, m.VersionMadeBy, 2);
     Append(zip, 10, 2);
-    Append(zip, 0, 2);
+    Append(zip, m.Flags, 2);
     Append(zip, 0, 2);
     Append(zip, dosTime, 4);
     Append(zip, crc, 4);

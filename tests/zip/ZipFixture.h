@@ -22,7 +22,8 @@ struct FixtureMember {
   std::uint16_t VersionMadeBy = 20;  // MS-DOS host, version 2.0
   std::string Comment;
   std::string Extra;
-  bool WrongCrc = false;  // headers carry a CRC that does not match Data
+  std::uint16_t Flags = 0;  // general purpose bit flag, in both headers
+  bool WrongCrc = false;    // headers carry a CRC that does not match Data
 };
 
 struct FixtureArchive {
