@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ZipFixture.h"
+#include "ZipListing.h"
 #include "zip/ZipMaster.h"
 #include "zip/ZipMessages.h"
 
@@ -14,28 +15,7 @@ using zktest::BuildZip;
 using zktest::FixtureArchive;
 using zktest::FixtureMember;
 
-// Lists archives written into a fresh directory, recording message boxes.
-struct ZipDirectory : testing::Test {
-  std::string dir = zktest::FreshDir("zk_zip_directory");
-  TZipMaster zip;
-  std::vector<std::string> boxes;
-
-  void SetUp() override {
-    TZipMaster::ShowMessageBox = [this](const std::string& text) { boxes.push_back(text); };
-  }
-  void TearDown() override { TZipMaster::ShowMessageBox = nullptr; }
-
-  // Writes bytes as name and lists it.
-  void List(const std::string& bytes, const std::string& name = "a.zip") {
-    zktest::WriteFile(dir + name, bytes);
-    zip.SetZipFileName(dir + name);
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (int i = 0; i < zip.EntryCount(); ++i) names.push_back(zip.Entries()[i].FileName);
-    return names;
-  }
-};
+using ZipDirectory = zktest::ZipListing;
 
 FixtureArchive TwoRoms() {
   return FixtureArchive{{{"pacman.6e", "ROM-6E"}, {"pacman.6f", "ROM-6F"}}, "", "", ""};
