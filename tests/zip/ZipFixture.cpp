@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace zktest {
@@ -146,9 +149,22 @@ std::string Zip64Extra(const std::vector<std::uint64_t>& values, bool diskLast) 
 }
 
 std::string FreshDir(const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / name;
+  // The directories this process made, removed when it ends.
+  struct Made {
+    std::set<std::filesystem::path> Dirs;
+    ~Made() {
+      std::error_code ec;
+      for (const auto& dir : Dirs) std::filesystem::remove_all(dir, ec);
+    }
+  };
+  static Made made;
+  // CTest runs each test in its own process, several at once, and other
+  // build trees may run the same tests: the process id keeps them apart.
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  made.Dirs.insert(dir);
   return dir.string() + "/";
 }
 

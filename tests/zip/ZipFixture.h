@@ -73,7 +73,8 @@ std::uint32_t Crc32Of(const std::string& data);
 void PutU16(std::string& out, std::size_t at, std::uint16_t value);
 void PutU32(std::string& out, std::size_t at, std::uint32_t value);
 
-// A fresh empty directory under the test temp directory.
+// A fresh empty directory under the test temp directory, of this process
+// alone and removed when the process ends.
 std::string FreshDir(const std::string& name);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
