@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # install-deps.sh [fuzz]: installs the Debian packages the project builds
-# with, when any is missing; "fuzz" adds clang and its fuzzing runtime.
+# and tests with, when any is missing; "fuzz" adds clang and its fuzzing
+# runtime.
 # Idempotent: with everything present it changes nothing and needs no network.
 set -euo pipefail
 
@@ -9,11 +10,12 @@ packages=(
   libzip-dev zlib1g-dev           # archive add, extract and delete; CRC-32
   libexpat1-dev                   # streaming XML game lists
   libgtest-dev libgmock-dev       # unit tests
+  zip p7zip-full libarchive-tools advancecomp  # archives made by real tools, listed by a test
   libbenchmark-dev                # benchmarks
 )
 
 if [ "${1:-}" = fuzz ]; then
-  packages+=(clang-14 libclang-rt-14-dev)
+  packages+=(clang-14 libclang-rt-14-dev python3)  # python3 writes the zip seeds
 fi
 
 missing=()

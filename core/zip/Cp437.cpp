@@ -52,8 +52,8 @@ bool IsDosFamilyHost(std::uint16_t versionMadeBy) {
   return host == 0 || host == 6 || (host == 11 && version == 50);
 }
 
-std::string ConvertZipText(std::string_view raw, std::uint16_t versionMadeBy) {
-  if (!IsDosFamilyHost(versionMadeBy)) return std::string(raw);
+std::string ConvertZipText(std::string_view raw, std::uint16_t versionMadeBy, std::uint16_t flags) {
+  if ((flags & kZipUtf8Flag) != 0 || !IsDosFamilyHost(versionMadeBy)) return std::string(raw);
   for (char c : raw)
     if (static_cast<unsigned char>(c) >= 0x80) return Cp437ToUtf8(raw);
   return std::string(raw);

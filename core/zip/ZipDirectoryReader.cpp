@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "zip/Cp437.h"
+#include "zip/Zip64.h"
+#include "zip/ZipBytes.h"
 #include "zip/ZipMessages.h"
+#include "zip/ZipTailInput.h"
 
 namespace zk {
 namespace {
@@ -17,14 +20,8 @@ constexpr std::uint32_t kLocalSignature = 0x04034B50;
 constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kCentralHeaderSize = 46;
 constexpr std::size_t kMaxEndWindow = kEndRecordSize + 65535;
-
-std::uint16_t U16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t U32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+// The last bytes of the archive are read with one read before anything else.
+constexpr std::size_t kTailRead = 16 * 1024;
 
 void Warn(const TZipReadEvents& events, int id) {
   if (events.OnWarning) events.OnWarning(id);
@@ -36,47 +33,21 @@ struct EndRecord {
   std::uint64_t Position;
 };
 
-// The last bytes of the archive, read with one read before anything else:
-// they hold the end record and, for most archives, the whole directory.
-constexpr std::size_t kTailRead = 16 * 1024;
-struct Tail {
-  std::uint64_t Start = 0;
-  std::string Bytes;  // from Start to the end of the file
-  bool Holds(std::uint64_t pos, std::size_t len) const {
-    return pos >= Start && pos - Start + len <= Bytes.size();
-  }
-};
-
-// Copies len bytes at pos, from the tail when it holds them.
-std::size_t ReadAt(TZipInput& input, const Tail& tail, std::uint64_t pos, void* out,
-                   std::size_t len) {
-  if (tail.Holds(pos, len)) {
-    std::memcpy(out, tail.Bytes.data() + (pos - tail.Start), len);
-    return len;
-  }
-  return input.ReadAt(pos, out, len);
-}
-
 // Returns 0 with the record found, or a failure id.
-int FindEndOfCentralDirectory(TZipInput& input, Tail& tail, EndRecord& record, std::string& comment,
+int FindEndOfCentralDirectory(TZipInput& input, EndRecord& record, std::string& comment,
                               const TZipReadEvents& events) {
   const std::uint64_t size = input.Size();
-  const std::size_t tailLength = static_cast<std::size_t>(std::min<std::uint64_t>(size, kTailRead));
-  tail.Start = size - tailLength;
-  tail.Bytes.resize(tailLength);
-  if (input.ReadAt(tail.Start, tail.Bytes.data(), tailLength) != tailLength) tail.Bytes.clear();
-
   // Fast path: an archive without comment ends with its record.
   if (size >= kEndRecordSize &&
-      ReadAt(input, tail, size - kEndRecordSize, record.Bytes, kEndRecordSize) == kEndRecordSize &&
-      U32(record.Bytes) == kEndSignature) {
+      input.ReadAt(size - kEndRecordSize, record.Bytes, kEndRecordSize) == kEndRecordSize &&
+      LeU32(record.Bytes) == kEndSignature) {
     record.Position = size - kEndRecordSize;
     return 0;
   }
 
   const std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(size, kMaxEndWindow));
   std::string bytes(window, '\0');
-  if (ReadAt(input, tail, size - window, bytes.data(), window) != window) return kZipEocdReadError;
+  if (input.ReadAt(size - window, bytes.data(), window) != window) return kZipEocdReadError;
   const auto* w = reinterpret_cast<const unsigned char*>(bytes.data());
   // The record at window - 22 was the fast path's; the match nearest the end
   // of the file wins.
@@ -86,7 +57,7 @@ int FindEndOfCentralDirectory(TZipInput& input, Tail& tail, EndRecord& record, s
         std::memcpy(record.Bytes, w + p, kEndRecordSize);
         record.Position = size - window + p;
         const std::size_t commentStart = p + kEndRecordSize;
-        const std::size_t commentEnd = commentStart + U16(w + p + 20);  // may pass the window
+        const std::size_t commentEnd = commentStart + LeU16(w + p + 20);  // may pass the window
         if (commentEnd != window) {
           // Bytes after the comment are garbage, unless a transfer program
           // zero-filled the last 512-byte block; a comment running past the
@@ -103,21 +74,34 @@ int FindEndOfCentralDirectory(TZipInput& input, Tail& tail, EndRecord& record, s
   }
   // No record: the first piece of a spanned set says so at its start.
   unsigned char head[8];
-  const bool spannedFirstPiece = ReadAt(input, tail, 0, head, 8) == 8 && U32(head) == kSpanMarker &&
-                                 U32(head + 4) == kLocalSignature;
+  const bool spannedFirstPiece = input.ReadAt(0, head, 8) == 8 && LeU32(head) == kSpanMarker &&
+                                 LeU32(head + 4) == kLocalSignature;
   return spannedFirstPiece ? kZipSpannedFirstPiece : kZipNotAZipArchive;
+}
+
+// What the end records say about the directory: the end record's fields, or
+// the zip64 record's when the archive has one.
+struct DirectoryPlace {
+  std::uint64_t TotalEntries;
+  std::uint64_t Size;
+  std::uint64_t StoredOffset;
+  std::uint64_t End;  // where the directory must end: the record that follows it
+};
+
+DirectoryPlace PlaceOfDirectory(TZipInput& input, const EndRecord& record) {
+  TZip64End zip64;
+  if (FindZip64End(input, record.Position, zip64))
+    return {zip64.TotalEntries, zip64.DirectorySize, zip64.DirectoryOffset, zip64.Position};
+  return {LeU16(record.Bytes + 10), LeU32(record.Bytes + 12), LeU32(record.Bytes + 16),
+          record.Position};
 }
 
 // Reads the directory from one buffer filled at its start; a malformed
 // directory that runs past the buffer reads on from the input.
 class DirectoryCursor {
  public:
-  DirectoryCursor(TZipInput& input, const Tail& tail, std::uint64_t start, std::size_t expected)
+  DirectoryCursor(TZipInput& input, std::uint64_t start, std::size_t expected)
       : input_(input), start_(start) {
-    if (tail.Holds(start, expected)) {
-      buffer_.assign(tail.Bytes, static_cast<std::size_t>(start - tail.Start), expected);
-      return;
-    }
     buffer_.resize(expected);
     buffer_.resize(input_.ReadAt(start, buffer_.data(), expected));
   }
@@ -139,66 +123,68 @@ class DirectoryCursor {
 
 }  // namespace
 
-int ReadZipDirectory(TZipInput& input, std::vector<ZipDirEntry>& entries, std::string& comment,
+int ReadZipDirectory(TZipInput& file, std::vector<ZipDirEntry>& entries, std::string& comment,
                      const TZipReadEvents& events) {
+  TTailBufferedZipInput input(file, kTailRead);
   EndRecord record{};
-  Tail tail;
-  if (const int failure = FindEndOfCentralDirectory(input, tail, record, comment, events))
-    return failure;
+  if (const int failure = FindEndOfCentralDirectory(input, record, comment, events)) return failure;
 
-  const std::uint16_t totalEntries = U16(record.Bytes + 10);
-  const std::uint32_t directorySize = U32(record.Bytes + 12);
-  const std::uint32_t storedOffset = U32(record.Bytes + 16);
-  // The directory ends where the record begins. Data in front of the archive
-  // moves it away from the stored offset; the computed place is the one used.
-  const auto start = static_cast<std::int64_t>(record.Position) - directorySize;
-  if (start != static_cast<std::int64_t>(storedOffset)) Warn(events, kZipStructureWarning);
-  if (start < 0) return kZipSeekError;
+  // The directory ends where the record after it begins. Data in front of
+  // the archive moves it away from the stored offset; the computed place is
+  // the one used.
+  const DirectoryPlace place = PlaceOfDirectory(input, record);
+  const bool beforeTheFile = place.Size > place.End;
+  const std::uint64_t start = beforeTheFile ? 0 : place.End - place.Size;
+  if (beforeTheFile || start != place.StoredOffset) Warn(events, kZipStructureWarning);
+  if (beforeTheFile) return kZipSeekError;
 
-  // A sound directory is followed by the record and its comment only.
+  // A sound directory is followed by the end records and the comment only.
   const std::size_t expected = static_cast<std::size_t>(
-      std::min<std::uint64_t>(input.Size() - static_cast<std::uint64_t>(start),
-                              std::uint64_t{directorySize} + kMaxEndWindow));
-  DirectoryCursor cursor(input, tail, static_cast<std::uint64_t>(start), expected);
-  entries.reserve(entries.size() +
-                  std::min<std::size_t>(totalEntries, expected / kCentralHeaderSize + 1));
+      std::min<std::uint64_t>(input.Size() - start, place.Size + kMaxEndWindow));
+  DirectoryCursor cursor(input, start, expected);
+  entries.reserve(entries.size() + static_cast<std::size_t>(std::min<std::uint64_t>(
+                                       place.TotalEntries, expected / kCentralHeaderSize + 1)));
   std::uint64_t pos = 0;
   std::string header;
   std::string text;
-  for (int seq = 1; seq <= totalEntries; ++seq) {
+  for (std::uint64_t seq = 1; seq <= place.TotalEntries; ++seq) {
     if (!cursor.Read(pos, kCentralHeaderSize, header)) return kZipCentralReadError;
     const auto* h = reinterpret_cast<const unsigned char*>(header.data());
-    if (U32(h) != kCentralSignature) return kZipCentralSignatureWrong;
+    if (LeU32(h) != kCentralSignature) return kZipCentralSignatureWrong;
     ZipDirEntry e;
-    e.VersionMadeBy = U16(h + 4);
-    e.VersionNeeded = U16(h + 6);
-    e.Flags = U16(h + 8);
-    e.Method = U16(h + 10);
-    e.DosDateTime = U32(h + 12);
-    e.Crc32 = U32(h + 16);
-    e.CompressedSize = U32(h + 20);
-    e.UncompressedSize = U32(h + 24);
-    e.FileNameLength = U16(h + 28);
-    e.ExtraFieldLength = U16(h + 30);
-    e.CommentLength = U16(h + 32);
-    e.DiskNumberStart = U16(h + 34);
-    e.InternalAttributes = U16(h + 36);
-    e.ExternalAttributes = U32(h + 38);
-    e.LocalHeaderOffset = U32(h + 42);
+    e.VersionMadeBy = LeU16(h + 4);
+    e.VersionNeeded = LeU16(h + 6);
+    e.Flags = LeU16(h + 8);
+    e.Method = LeU16(h + 10);
+    e.DosDateTime = LeU32(h + 12);
+    e.Crc32 = LeU32(h + 16);
+    e.CompressedSize = LeU32(h + 20);
+    e.UncompressedSize = LeU32(h + 24);
+    e.FileNameLength = LeU16(h + 28);
+    e.ExtraFieldLength = LeU16(h + 30);
+    e.CommentLength = LeU16(h + 32);
+    e.DiskNumberStart = LeU16(h + 34);
+    e.InternalAttributes = LeU16(h + 36);
+    e.ExternalAttributes = LeU32(h + 38);
+    e.LocalHeaderOffset = LeU32(h + 42);
     e.Encrypted = (e.Flags & 1) != 0;
     pos += kCentralHeaderSize;
     if (!cursor.Read(pos, e.FileNameLength, text)) return kZipCentralNameReadError;
-    e.FileName = ConvertZipText(text, e.VersionMadeBy);
+    e.FileName = ConvertZipText(text, e.VersionMadeBy, e.Flags);
     std::replace(e.FileName.begin(), e.FileName.end(), '/', '\\');
-    pos += e.FileNameLength + e.ExtraFieldLength;
+    pos += e.FileNameLength;
+    // An extra field that cannot be read is passed over as before: only the
+    // values it should have given are missing.
+    if (NeedsZip64Extra(e) && cursor.Read(pos, e.ExtraFieldLength, text)) ApplyZip64Extra(text, e);
+    pos += e.ExtraFieldLength;
     // The member is listed from here on, even when its comment cannot be read.
     ZipDirEntry& listed = entries.emplace_back(std::move(e));
     if (listed.CommentLength != 0) {
       if (!cursor.Read(pos, listed.CommentLength, text)) return kZipCommentReadError;
-      listed.FileComment = ConvertZipText(text, listed.VersionMadeBy);
+      listed.FileComment = ConvertZipText(text, listed.VersionMadeBy, listed.Flags);
       pos += listed.CommentLength;
     }
-    if (events.OnNewName) events.OnNewName(seq, listed);
+    if (events.OnNewName) events.OnNewName(static_cast<int>(seq), listed);
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ZipFixture.h"
+#include "ZipListing.h"
 #include "zip/ZipMaster.h"
 #include "zip/ZipMessages.h"
 
@@ -14,28 +15,7 @@ using zktest::BuildZip;
 using zktest::FixtureArchive;
 using zktest::FixtureMember;
 
-// Lists archives written into a fresh directory, recording message boxes.
-struct ZipDirectory : testing::Test {
-  std::string dir = zktest::FreshDir("zk_zip_directory");
-  TZipMaster zip;
-  std::vector<std::string> boxes;
-
-  void SetUp() override {
-    TZipMaster::ShowMessageBox = [this](const std::string& text) { boxes.push_back(text); };
-  }
-  void TearDown() override { TZipMaster::ShowMessageBox = nullptr; }
-
-  // Writes bytes as name and lists it.
-  void List(const std::string& bytes, const std::string& name = "a.zip") {
-    zktest::WriteFile(dir + name, bytes);
-    zip.SetZipFileName(dir + name);
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (int i = 0; i < zip.EntryCount(); ++i) names.push_back(zip.Entries()[i].FileName);
-    return names;
-  }
-};
+using ZipDirectory = zktest::ZipListing;
 
 FixtureArchive TwoRoms() {
   return FixtureArchive{{{"pacman.6e", "ROM-6E"}, {"pacman.6f", "ROM-6F"}}, "", "", ""};
@@ -126,6 +106,41 @@ TEST_F(ZipDirectory, ConvertsHighBytesOfDosNamesOnly) {
   List(BuildZip(archive));
   ASSERT_EQ(zip.EntryCount(), 1);
   EXPECT_EQ(zip.Entries()[0].FileComment, "n\xC3\xA9");
+}
+
+TEST_F(ZipDirectory, NamesFlaggedAsUtf8AreTakenAsStored) {
+  // "Spiel ä.bin" and its comment "grün" in UTF-8. Read as code page 437 the
+  // two bytes of each umlaut are two box-drawing and letter characters.
+  const std::string name = "Spiel \xC3\xA4.bin";
+  const std::string comment = "gr\xC3\xBCn";
+  const std::string nameAs437 = "Spiel \xE2\x94\x9C\xC3\xB1.bin";
+  const std::string commentAs437 = "gr\xE2\x94\x9C\xE2\x95\x9Dn";
+  struct Case {
+    const char* what;
+    std::uint16_t versionMadeBy;
+    std::uint16_t flags;
+    bool converted;
+  };
+  const Case cases[] = {
+      {"MS-DOS host, UTF-8 flag", 0x0014, 0x0800, false},
+      {"HPFS host, UTF-8 flag", 0x0614, 0x0800, false},
+      {"NTFS host 5.0, UTF-8 flag and others", 0x0B32, 0x0808, false},
+      {"Unix host, UTF-8 flag", 0x0314, 0x0800, false},
+      {"MS-DOS host, no flag", 0x0014, 0x0000, true},
+      {"MS-DOS host, other flags only", 0x0014, 0x0006 | 0x0008, true},
+      {"NTFS host 5.0, no flag", 0x0B32, 0x0000, true},
+      {"Unix host, no flag", 0x0314, 0x0000, false},
+  };
+  for (const Case& c : cases) {
+    FixtureMember member(name, "x", c.versionMadeBy, comment);
+    member.Flags = c.flags;
+    List(BuildZip(FixtureArchive{{member}, "", "", ""}));
+    EXPECT_EQ(zip.ErrCode, 0) << c.what;
+    ASSERT_EQ(zip.EntryCount(), 1) << c.what;
+    EXPECT_EQ(zip.Entries()[0].FileName, c.converted ? nameAs437 : name) << c.what;
+    EXPECT_EQ(zip.Entries()[0].FileComment, c.converted ? commentAs437 : comment) << c.what;
+    EXPECT_EQ(zip.Entries()[0].Flags, c.flags) << c.what;
+  }
 }
 
 TEST_F(ZipDirectory, TrailingBytes) {
