@@ -293,6 +293,11 @@ TEST_F(Cli, TheDemonstrationShowsEveryState) {
             std::string::npos)
       << run.Out;
   EXPECT_NE(Ini().find("RomsPaths=;" + demo + "roms/;" + demo + "roms2/;\n"), std::string::npos);
+  // A later start, from games.dat and the directory caches, counts the same.
+  const CliResult later = Run("status");
+  EXPECT_EQ(later.Status, 0) << later.Err;
+  const std::string counts = run.Out.substr(run.Out.find("Version : "));
+  EXPECT_EQ(later.Out.substr(later.Out.find("Version : ")), counts);
 }
 
 }  // namespace
