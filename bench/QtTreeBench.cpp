@@ -6,7 +6,8 @@
 //            of the rom directories, analysis, "Mame roms" fill), and the
 //            longest time the program went without processing window events
 //   fill:    FillMameTree with "All" into the window's tree, then its first
-//            paint (the visible rows drawn), three times
+//            paint (the visible rows drawn), three times (or FILLS times:
+//            zk_bench_qt_tree [FILLS])
 //   scroll:  paints of the tree scrolled page by page through the top sets
 //   peak:    the process's peak resident memory
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "PeakMemory.h"
@@ -59,7 +61,8 @@ int main(int argc, char** argv) {
               form->Games->SetsCount(), tree.NodeCount(), static_cast<long long>(longestGap));
 
   QTreeView* view = desktop.MainWindow().MergeTreeView;
-  for (int i = 0; i < 3; ++i) {
+  const int fills = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  for (int i = 0; i < fills; ++i) {
     clock.restart();
     form->CBFilterDest = 0;
     form->FillMameTree(false);

@@ -39,9 +39,16 @@ export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen
 mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
 rm -f "$collection/dir1/zelkovane.dat" "$collection/dir2/zelkovane.dat"
 "$cli" --yes --emulator "$work/mame" status > /dev/null
+# A first start in the windows: the list read from the emulator, every
+# archive read.
+rm -f "$XDG_DATA_HOME/zelkovane/games.dat" "$collection/dir1/zelkovane.dat" \
+  "$collection/dir2/zelkovane.dat"
+echo "== first start in the desktop program (list and archives read)"
+/usr/bin/time -f "zk_bench_qt_tree: %e s, peak %M KB" "$qt" 1 2>&1 | grep -v '^This plugin'
+echo "== later starts, from games.dat and the directory caches"
 for i in 1 2; do
   /usr/bin/time -f "zelkovane-cli status: %e s, peak %M KB" "$cli" status > /dev/null
 done
 for i in 1 2; do
-  /usr/bin/time -f "zk_bench_qt_tree: %e s, peak %M KB" "$qt"
+  /usr/bin/time -f "zk_bench_qt_tree: %e s, peak %M KB" "$qt" 2>&1 | grep -v '^This plugin'
 done
