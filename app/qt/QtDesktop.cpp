@@ -46,7 +46,6 @@ QStringList NameFilters(const std::string& filter) {
 
 TQtDesktop::TQtDesktop()
     : treeIn_(std::make_unique<TQtTreeView>()), mergeTree_(std::make_unique<TQtTreeView>()) {
-  QApplication::setApplicationDisplayName(Q(texts::kAppTitle));
   // The six windows, in the order the program has always created them.
   main_ = std::make_unique<TMainWindow>(*treeIn_, *mergeTree_);
   progress_ = new TProgressWindow(main_.get());
