@@ -48,10 +48,14 @@ TOptionsDialog::TOptionsDialog(QWidget* parent,
   bottom->addWidget(Cancel);
   layout->addLayout(bottom);
 
-  connect(Button1, &QPushButton::clicked, this, [this] { Handle(&TformOptions::Button1Click); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Handle(&TformOptions::Button2Click); });
-  connect(Button3, &QPushButton::clicked, this, [this] { Handle(&TformOptions::Button3Click); });
-  connect(Button4, &QPushButton::clicked, this, [this] { Handle(&TformOptions::Button4Click); });
+  connect(Button1, &QPushButton::clicked, this,
+          [this] { Handle([](TformOptions& options) { options.Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this,
+          [this] { Handle([](TformOptions& options) { options.Button2Click(); }); });
+  connect(Button3, &QPushButton::clicked, this,
+          [this] { Handle([](TformOptions& options) { options.Button3Click(); }); });
+  connect(Button4, &QPushButton::clicked, this,
+          [this] { Handle([](TformOptions& options) { options.Button4Click(); }); });
   connect(OK, &QPushButton::clicked, this, &TOptionsDialog::OKClick);
   connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
   setFixedSize(389, 258);
@@ -74,19 +78,21 @@ void TOptionsDialog::ShowLines() {
     RomsPaths->setCurrentRow(options_->ItemIndex);
 }
 
-void TOptionsDialog::Handle(void (TformOptions::*handler)()) {
+void TOptionsDialog::Handle(const std::function<void(TformOptions&)>& handler) {
   if (!options_) return;
-  options_->ItemIndex = RomsPaths->currentItem() && RomsPaths->currentItem()->isSelected()
-                            ? RomsPaths->currentRow()
-                            : -1;
-  guard_([this, handler] { (options_->*handler)(); });
+  TformOptions& options = *options_;
+  options.ItemIndex = RomsPaths->currentItem() && RomsPaths->currentItem()->isSelected()
+                          ? RomsPaths->currentRow()
+                          : -1;
+  guard_([&options, &handler] { handler(options); });
   ShowLines();
 }
 
 void TOptionsDialog::OKClick() {
   if (!options_) return;
+  TformOptions& options = *options_;
   bool accepted = false;
-  guard_([this, &accepted] { accepted = options_->OKClick(); });
+  guard_([&options, &accepted] { accepted = options.OKClick(); });
   if (accepted) accept();
 }
 

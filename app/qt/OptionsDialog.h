@@ -33,7 +33,7 @@ class TOptionsDialog : public QDialog {
 
  private:
   // Runs a handler with the list's selection handed over and shown back.
-  void Handle(void (TformOptions::*handler)());
+  void Handle(const std::function<void(TformOptions&)>& handler);
   void ShowLines();
   void OKClick();
 
