@@ -292,6 +292,8 @@ void TMainWindow::Run(const std::function<void()>& command) {
   if (busy_ || !form_) return;
   busy_ = true;
   form_->Perform(command);
+  treeIn_.EndAllUpdates();
+  mergeTree_.EndAllUpdates();
   busy_ = false;
 }
 

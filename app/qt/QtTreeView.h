@@ -38,6 +38,14 @@ class TQtTreeView : public QAbstractItemModel, public TTreeView {
   void SortAlphabetically() override;
   const std::vector<TTreeNode*>& Roots() const override { return roots_; }
 
+  // Ends an update that a failed fill left open, so that the view shows
+  // the nodes it has again.
+  void EndAllUpdates() {
+    if (updating_ > 0) {
+      updating_ = 1;
+      EndUpdate();
+    }
+  }
   // Makes node the selected and current row (tests, and the view's keyboard).
   void Select(const TTreeNode* node);
   size_t NodeCount() const { return nodes_.size(); }

@@ -30,6 +30,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <fstream>
+#include <stdexcept>
 
 #include "DemoWorld.h"
 #include "ModalAnswers.h"
@@ -118,6 +119,7 @@ class WindowsTest : public QObject {
   void aboutBoxOpensItsLinksThroughTheDesktop();
   void refreshAsksThenRepaintsBehindThePleaseWaitWindow();
   void playWithoutASelectionSaysSo();
+  void aCommandThatFailsInAFillLeavesTheTreeShowing();
 
  private:
   QStringList openedUrls_;
@@ -609,6 +611,28 @@ QtMessageHandler testHandler = nullptr;
 void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (message.startsWith("This plugin does not support")) return;
   if (testHandler) testHandler(type, context, message);
+}
+
+void WindowsTest::aCommandThatFailsInAFillLeavesTheTreeShowing() {
+  DemoWorld world(DemoWorld::TStart::KnownEmulator);
+  Program program;
+  ModalAnswers answers;
+  QStringList boxes;
+  answers.Then([&](QWidget* w) { boxes << AnswerBox(w, QMessageBox::Ok); });
+  zk::TQtTreeView& tree = program.Desktop.MameTree();
+  QTreeView* view = program.Desktop.MainWindow().MergeTreeView;
+  // A fill that stops half way: its update is never ended by the fill.
+  program.Desktop.MainWindow().Run([&] {
+    tree.BeginUpdate();
+    tree.AddChild(nullptr, "Half a tree", 0, nullptr);
+    throw std::runtime_error("the fill failed");
+  });
+  QCOMPARE(boxes, QStringList({"error [OK]: the fill failed"}));
+  QVERIFY(program.Desktop.MainWindow().centralWidget()->isEnabled());
+  // The view shows what the fill added, and takes new nodes as they come.
+  QVERIFY(view->visualRect(tree.index(0, 0)).isValid());
+  tree.AddChild(nullptr, "One more", 0, nullptr);
+  QVERIFY(view->visualRect(tree.index(1, 0)).isValid());
 }
 
 int main(int argc, char** argv) {
