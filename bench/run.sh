@@ -12,3 +12,4 @@ build/bin/zk_bench_zip_list "$@"
 bench/gamelist.sh
 bench/roms.sh
 bench/start.sh
+bench/qt.sh

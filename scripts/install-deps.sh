@@ -12,6 +12,11 @@ packages=(
   libgtest-dev libgmock-dev       # unit tests
   zip p7zip-full libarchive-tools advancecomp  # archives made by real tools, listed by a test
   libbenchmark-dev                # benchmarks
+  qt6-base-dev libqt6svg6         # the desktop program; its pictures are SVG
+  python3                         # the demonstration's rom maker
+  xvfb xauth                      # screenshots on a virtual display
+  desktop-file-utils              # checks the desktop entry
+  dpkg-dev file                   # the Debian package and its computed dependencies
 )
 
 if [ "${1:-}" = fuzz ]; then

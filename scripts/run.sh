@@ -3,8 +3,10 @@
 # builds the programs, gives the demo a fresh home below build/demo/ (its own
 # HOME and XDG directories: nothing of the user's is read or touched), copies
 # the demo emulator there, creates its rom directories, and runs
-# zelkovane-cli twice: a first run that is told which emulator to use and
-# prints the statistics, then a second run that prints the "Mame roms" tree.
+# zelkovane-cli once, told which emulator to use, printing the statistics.
+# Then, when a display is there (DISPLAY or WAYLAND_DISPLAY set), it opens the
+# desktop program zelkovane on the same demo; without one it runs the console
+# program again and prints the "Mame roms" tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >&2
@@ -23,5 +25,9 @@ cli="$PWD/build/bin/zelkovane-cli"
 echo "\$ zelkovane-cli --yes --emulator $demo/mame/mame status"
 "$cli" --yes --emulator "$demo/mame/mame" status
 echo
-echo "\$ zelkovane-cli tree"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "\$ zelkovane    (the desktop program on the same demo; close its window to end)"
+  exec "$PWD/build/bin/zelkovane"
+fi
+echo "\$ zelkovane-cli tree    (no display: the console program shows the tree)"
 "$cli" tree

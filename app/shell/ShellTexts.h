@@ -21,8 +21,10 @@ inline constexpr const char* kNewMameVersion =
     "A new mame version has been detected. Zelkovane will now look for new roms...";
 inline constexpr const char* kIncorrectMame = "Incorrect mame executable";
 inline constexpr const char* kSelectMame = "Select a mame executable";
-inline constexpr const char* kMameFilter = "Mame Executable (*.exe)|*.EXE";
-inline constexpr const char* kMameDefaultExt = "exe";
+// Emulators here are executables named "mame..." without an extension: the
+// chooser offers those, and every file; no extension is added to a name.
+inline constexpr const char* kMameFilter = "Mame Executable (mame*)|mame*|All files (*)|*";
+inline constexpr const char* kMameDefaultExt = "";
 // Two lines of one box; Linux terminals and widgets break lines on LF.
 inline constexpr const char* kFullScan =
     "Your mame roms directories will be fully scanned !\nDo you want to continue ?";

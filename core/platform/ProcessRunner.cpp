@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 extern char** environ;
 
@@ -60,7 +62,15 @@ int RunAndWait(const std::vector<std::string>& argv, TWaitMode wait, TWindowMode
   if (wait == TWaitMode::Wait) {
     int status = 0;
     pid_t done = 0;
-    while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    if (OnWaitForProcess) {
+      // Polled, so that the application keeps answering while it waits.
+      while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 || (done < 0 && errno == EINTR)) {
+        OnWaitForProcess();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    } else {
+      while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+      }
     }
     if (done == pid) {
       if (WIFEXITED(status))

@@ -24,13 +24,18 @@ struct TRunOptions {
 // arguments, directly, without a shell, in the program's own environment.
 // With TWaitMode::Wait it waits without limit and returns the exit code (128
 // + the signal number for a process ended by a signal); otherwise, and when
-// the process could not be started, kNotRun. When the process was started,
-// OnRestoreMainWindow is then raised.
+// the process could not be started, kNotRun. While it waits it raises
+// OnWaitForProcess. When the process was started, OnRestoreMainWindow is
+// then raised.
 int RunAndWait(const std::vector<std::string>& argv, TWaitMode wait, TWindowMode window,
                const TRunOptions& options = {});
 
 // Process-wide, set by the application: brings its main window back to the
 // front after a started program.
 inline std::function<void()> OnRestoreMainWindow;
+// Process-wide, set by a window program: called about every 10 ms while
+// RunAndWait waits for a process, so that its windows keep repainting and
+// answering the desktop. Unset, the wait simply blocks.
+inline std::function<void()> OnWaitForProcess;
 
 }  // namespace zk

@@ -124,8 +124,8 @@ TEST_F(Shell, TheEmulatorChooserIsPreparedFromTheCurrentPath) {
   ASSERT_EQ(desktop.Choosers.size(), 1u);
   const TFileChooser& chooser = desktop.Choosers[0];
   EXPECT_EQ(chooser.Title, "Select a mame executable");
-  EXPECT_EQ(chooser.Filter, "Mame Executable (*.exe)|*.EXE");
-  EXPECT_EQ(chooser.DefaultExt, "exe");
+  EXPECT_EQ(chooser.Filter, "Mame Executable (mame*)|mame*|All files (*)|*");
+  EXPECT_EQ(chooser.DefaultExt, "");
   EXPECT_EQ(chooser.InitialDir, world.Dir + "gone");
   EXPECT_TRUE(chooser.HideReadOnly);
   EXPECT_TRUE(chooser.MustExist);
