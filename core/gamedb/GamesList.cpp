@@ -98,6 +98,11 @@ TGame* TGamesList::SetOfName(std::string_view name) const {
   return at >= 0 ? Objects(at) : nullptr;
 }
 
+std::string GamesUsingRomFileName(std::string_view key) {
+  const size_t blank = key.rfind(' ');
+  return std::string(blank == std::string_view::npos ? key : key.substr(0, blank));
+}
+
 std::unique_ptr<TStringList<TGame>> TGamesList::GamesUsingRom(const std::string& key) const {
   TRom* rom = nullptr;
   bool byName = false;
