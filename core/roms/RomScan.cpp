@@ -27,14 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kCacheFormat = "1.20";
 
-// A member name as the model keeps it: folders as stored, the file name
-// lower-cased.
-std::string MemberName(const std::string& entryName) {
-  const size_t cut = entryName.find_last_of("\\:/");
-  const size_t folderEnd = cut == std::string::npos ? 0 : cut + 1;
-  return entryName.substr(0, folderEnd) + FoldCase(std::string_view(entryName).substr(folderEnd));
-}
-
 bool IsFolderEntry(const std::string& name) {
   return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
@@ -84,7 +76,7 @@ bool TPathsList::ReadArchive(TPath* dir, const std::string& name, TStrings& line
   TFile* file = dir->FindOrAddFile(name);
   for (int e = 0; e < zip.EntryCount(); ++e) {
     const ZipDirEntry& entry = zip.Entries()[static_cast<size_t>(e)];
-    const std::string member = MemberName(entry.FileName);
+    const std::string member = ScannedMemberName(entry.FileName);
     const std::string crc = CrcToText(entry.Crc32);
     if (!IsFolderEntry(member)) TZipRom::Create(file, member, crc, &batch);
     lines.Add(std::string(1, kSepA4) + name + kSepA4 + member + kSepA4 + crc + kSepA4);
