@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "gamedb/GamesList.h"
+#include "roms/ArchiveStamps.h"
 #include "roms/FixOperation.h"
 #include "roms/RescanMark.h"
 #include "util/FileUtils.h"
@@ -189,6 +190,9 @@ TRepairResult TRepairRun::Run() {
     Settle();
     caches_.Save();
     if (!error && !settledFailed_) {
+      // The caches tell what the archives hold now: they are trusted as they
+      // stand, without reading the archives changed here again.
+      for (const std::string& dir : dirs) WriteArchiveStamps(games_.AppDir, dir, ListArchives(dir));
       SyncFileSystems(dirs);
       mark.Remove(dirs);
     }
