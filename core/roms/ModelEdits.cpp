@@ -62,7 +62,9 @@ bool TPathsList::RenameFileEntry(TFile* file, const std::string& newName, TFile*
 
 bool TPathsList::CopyFileEntry(TFile* file, const std::string& newName, TFile*& result) {
   result = file;
-  TPath* target = FindTargetPath(file->Name);
+  // Where a file of the new name belongs (not where one of the old name
+  // would: then a copy made at one audit is made again at the next).
+  TPath* target = FindTargetPath(newName);
   if (target->Files.IndexOf(newName) >= 0) return false;
   TFile* copy = target->FindOrAddFile(newName);
   // The members in list order; the copy's own list grows as they are made.

@@ -127,8 +127,8 @@ class TPathsList : public TStringList<TPath> {
   // Renames file within its directory (a copy when the directory is
   // read-only); refused when the name is taken there.
   bool RenameFileEntry(TFile* file, const std::string& newName, TFile*& result);
-  // A copy of file, with its members, named newName in FindTargetPath of
-  // its name; refused when the name is taken there.
+  // A copy of file, with its members, named newName in
+  // FindTargetPath(newName); refused when the name is taken there.
   bool CopyFileEntry(TFile* file, const std::string& newName, TFile*& result);
   // Renames a member (a copy in the target directory when its directory is
   // read-only); refused when the name is the same or a member of its archive

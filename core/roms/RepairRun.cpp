@@ -239,7 +239,9 @@ bool TRepairRun::ExtractRom(int line) {
   if (const auto& crc = wantedCrc_[static_cast<size_t>(line)]) at = edit.Find(member, *crc);
   if (at < 0) at = edit.Find(member);
   if (edit.ErrCode() == 0 && at < 0) error = "No member " + member + " in " + zip;
-  if (at < 0 || !edit.Extract(at, workDir_, error)) {
+  // Written under the line's spelling: the file system tells letter cases
+  // apart, and the lines after it name the copy so.
+  if (at < 0 || !edit.Extract(at, workDir_, bare, error)) {
     Warning("File " + member + kZipProblem + error);
     return false;
   }

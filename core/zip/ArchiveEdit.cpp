@@ -146,14 +146,15 @@ int TArchiveEdit::Delete(std::string_view name, std::uint32_t crc, int segment) 
   return count;
 }
 
-bool TArchiveEdit::Extract(int index, const std::string& dir, std::string& error) const {
+bool TArchiveEdit::Extract(int index, const std::string& dir, const std::string& asName,
+                           std::string& error) const {
   const TEditMember& member = members_.at(static_cast<size_t>(index));
   const std::string target =
-      (dir.empty() || dir.back() == '/' ? dir : dir + "/") + ExtractName(member.Name);
+      (dir.empty() || dir.back() == '/' ? dir : dir + "/") + ExtractName(asName);
   if (member.BaseIndex >= 0) {
     const int written = ziplib::ExtractMembers(path_, static_cast<std::uint64_t>(baseCount_),
                                                {static_cast<std::uint64_t>(member.BaseIndex)},
-                                               {member.Name}, dir, nullptr, error);
+                                               {asName}, dir, nullptr, error);
     if (written == 0 && error.empty()) error = "The member could not be extracted";
     return written > 0;
   }

@@ -64,10 +64,12 @@ class TArchiveEdit {
   // CRC is crc. Returns how many there are (0: nothing recorded).
   int Delete(std::string_view name, std::uint32_t crc, int segment);
 
-  // Writes member index of Members() into dir under its bare name, never
-  // over an existing file. False, with the reason in error, when nothing was
-  // written (a member whose data does not match its CRC is not written).
-  bool Extract(int index, const std::string& dir, std::string& error) const;
+  // Writes member index of Members() into dir under the file name asName,
+  // never over an existing file. False, with the reason in error, when
+  // nothing was written (a member whose data does not match its CRC is not
+  // written).
+  bool Extract(int index, const std::string& dir, const std::string& asName,
+               std::string& error) const;
 
   enum class TWriteResult {
     Unchanged,  // nothing to write at that stage
