@@ -240,7 +240,9 @@ bool TAuditRun::Visit(TZipRom* member) {
     const std::string romName = GamesUsingRomFileName(targets->Strings(t));
     const std::string zipName = targets->Objects(t)->Name + ".zip";
     TPath* target = paths_.FindTargetPath(zipName);
-    if (TZipRom* found = nullptr; paths_.FindZipRom(zipName, romName, member->Crc, found)) {
+    // A copy in an archive planned for deletion does not count: it goes.
+    if (TZipRom* found = nullptr; paths_.FindZipRom(zipName, romName, member->Crc, found) &&
+                                  !InDeleteList(found->File)) {
       if (found == member) notUsed = false;
       continue;
     }

@@ -65,7 +65,10 @@ bool TPathsList::CopyFileEntry(TFile* file, const std::string& newName, TFile*& 
   // Where a file of the new name belongs (not where one of the old name
   // would: then a copy made at one audit is made again at the next).
   TPath* target = FindTargetPath(newName);
-  if (target->Files.IndexOf(newName) >= 0) return false;
+  // A set's archive found anywhere, a read-only directory included, makes
+  // the copy needless: the members that are missing are copied one by one,
+  // while a whole copy would be emptied and deleted again at every audit.
+  if (target->Files.IndexOf(newName) >= 0 || AllFiles.IndexOf(newName) >= 0) return false;
   TFile* copy = target->FindOrAddFile(newName);
   // The members in list order; the copy's own list grows as they are made.
   std::vector<TZipRom*> members;

@@ -128,7 +128,8 @@ class TPathsList : public TStringList<TPath> {
   // read-only); refused when the name is taken there.
   bool RenameFileEntry(TFile* file, const std::string& newName, TFile*& result);
   // A copy of file, with its members, named newName in
-  // FindTargetPath(newName); refused when the name is taken there.
+  // FindTargetPath(newName); refused when a file of that name is listed in
+  // any directory.
   bool CopyFileEntry(TFile* file, const std::string& newName, TFile*& result);
   // Renames a member (a copy in the target directory when its directory is
   // read-only); refused when the name is the same or a member of its archive
