@@ -91,11 +91,17 @@ struct RepairCrash : testing::Test {
   }
   // Audit and repair with both options; killed when the repair's progress
   // and status reports reach killAt (0: never).
-  static void AuditAndRepair(Run& run, long killAt, long* reports = nullptr) {
+  static void AuditAndRepair(Run& run, long killAt, long* reports = nullptr,
+                             long* auditMicros = nullptr) {
+    const auto t0 = std::chrono::steady_clock::now();
     run.Paths->DeleteFiles = true;
     run.Paths->DeleteRoms = true;
     TStrings fixOps, lines;
     run.Paths->Audit(*run.Games, fixOps, lines);
+    if (auditMicros)
+      *auditMicros = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::steady_clock::now() - t0)
+                         .count();
     long count = 0;
     auto report = [&] {
       if (++count == killAt) ::kill(::getpid(), SIGKILL);
@@ -109,13 +115,16 @@ struct RepairCrash : testing::Test {
   }
   // Runs AuditAndRepair in a child process, killed at killAt reports or
   // after delay; returns whether it was killed.
-  bool InChild(Run& run, long killAt, std::chrono::microseconds delay, long* reports = nullptr) {
+  // reports receives the repair's report count, auditMicros how long the
+  // child took to reach the repair.
+  bool InChild(Run& run, long killAt, std::chrono::microseconds delay, long* reports = nullptr,
+               long* auditMicros = nullptr) {
     const std::string countFile = run.Dir + "reports";
     const pid_t child = ::fork();
     if (child == 0) {
-      long count = 0;
-      AuditAndRepair(run, killAt, &count);
-      zktest::WriteFile(countFile, std::to_string(count));
+      long count = 0, micros = 0;
+      AuditAndRepair(run, killAt, &count, &micros);
+      zktest::WriteFile(countFile, std::to_string(count) + " " + std::to_string(micros));
       ::_exit(0);
     }
     if (delay.count() > 0) {
@@ -124,7 +133,11 @@ struct RepairCrash : testing::Test {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (reports) *reports = std::atol(zktest::ReadFile(countFile).c_str());
+    std::istringstream counted(zktest::ReadFile(countFile));
+    long count = 0, micros = 0;
+    counted >> count >> micros;
+    if (reports) *reports = count;
+    if (auditMicros) *auditMicros = micros;
     return WIFSIGNALED(status);
   }
 
@@ -225,15 +238,18 @@ TEST_F(RepairCrash, KilledAtEveryStageOfItsWorkLosesNothing) {
 }
 
 TEST_F(RepairCrash, KilledAfterRandomDelaysLosesNothing) {
+  // Delays spread over the repair's part of an unkilled run.
   Run dry = Fresh("timed");
+  long auditMicros = 0;
   const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_FALSE(InChild(dry, 0, std::chrono::microseconds(0)));
-  const auto span =
+  ASSERT_FALSE(InChild(dry, 0, std::chrono::microseconds(0), nullptr, &auditMicros));
+  const long span =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
           .count();
   std::mt19937 rng(kSeed);
   for (int i = 0; i < 20; ++i) {
-    const auto delay = std::uniform_int_distribution<long>(1, std::max(2L, span))(rng);
+    const auto delay =
+        std::uniform_int_distribution<long>(auditMicros, std::max(auditMicros + 1, span))(rng);
     KillAndCheck("after" + std::to_string(delay), 0, std::chrono::microseconds(delay));
   }
   RecordProperty("killedInside", killedInside);
