@@ -1,9 +1,12 @@
 #include "gamedb/GamesList.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "util/Errors.h"
+#include "util/TextCompare.h"
 
 namespace zk {
 
@@ -103,7 +106,9 @@ std::string GamesUsingRomFileName(std::string_view key) {
   return std::string(blank == std::string_view::npos ? key : key.substr(0, blank));
 }
 
-std::unique_ptr<TStringList<TGame>> TGamesList::GamesUsingRom(const std::string& key) const {
+std::vector<std::pair<std::string, TGame*>> TGamesList::GamesUsingRomEntries(
+    const std::string& key) const {
+  std::vector<std::pair<std::string, TGame*>> entries;
   TRom* rom = nullptr;
   bool byName = false;
   if (const int i = Roms.IndexOf(key); i >= 0) {
@@ -112,22 +117,37 @@ std::unique_ptr<TStringList<TGame>> TGamesList::GamesUsingRom(const std::string&
     rom = NoDumpRoms.Objects(n);
     byName = true;
   } else {
-    return nullptr;
+    return entries;
   }
-  auto result = std::make_unique<TStringList<TGame>>(TListOrder::Sorted, TDuplicates::Ignore);
   auto entryName = [&](const TClone* clone, int i) {
     return (byName ? key : clone->RomNameInClone(key)) + " " + std::to_string(i);
   };
   // Parents first, so that a game is named by its parent entry's file name
-  // whenever the parent uses the rom.
-  for (int i = 0; i < rom->Clones.Count(); ++i) {
+  // whenever the parent uses the rom. Each game once: the games taken are
+  // remembered aside (a rom of a thousand clones must not cost a million
+  // comparisons).
+  std::unordered_set<const TGame*> taken;
+  const int count = rom->Clones.Count();
+  for (int i = 0; i < count; ++i) {
     const TClone* clone = rom->Clones.Objects(i);
-    if (clone->Name == clone->Game->Name) result->AddObject(entryName(clone, i), clone->Game);
+    if (clone->Name == clone->Game->Name && taken.insert(clone->Game).second)
+      entries.emplace_back(entryName(clone, i), clone->Game);
   }
-  for (int i = 0; i < rom->Clones.Count(); ++i) {
+  for (int i = 0; i < count; ++i) {
     const TClone* clone = rom->Clones.Objects(i);
-    if (result->IndexOfObject(clone->Game) < 0) result->AddObject(entryName(clone, i), clone->Game);
+    if (taken.insert(clone->Game).second) entries.emplace_back(entryName(clone, i), clone->Game);
   }
+  // In the order of a sorted string list: the texts differ by their numbers.
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+  return entries;
+}
+
+std::unique_ptr<TStringList<TGame>> TGamesList::GamesUsingRom(const std::string& key) const {
+  std::vector<std::pair<std::string, TGame*>> entries = GamesUsingRomEntries(key);
+  if (entries.empty()) return nullptr;
+  auto result = std::make_unique<TStringList<TGame>>(TListOrder::Sorted, TDuplicates::Ignore);
+  result->AddObjects(std::move(entries));
   return result;
 }
 

@@ -107,6 +107,9 @@ class TGamesList : public TStringList<TGame> {
   // does; i is the clone's position in the rom's Clones. None when the rom is
   // unknown.
   std::unique_ptr<TStringList<TGame>> GamesUsingRom(const std::string& key) const;
+  // The same entries, in the same order, without the list (empty when the
+  // rom is unknown): for callers that ask for every rom of a collection.
+  std::vector<std::pair<std::string, TGame*>> GamesUsingRomEntries(const std::string& key) const;
 
   // --- the emulator -------------------------------------------------------
   // True when MameExe is a usable emulator: it exists, is not "mame32.exe"

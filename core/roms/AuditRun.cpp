@@ -70,12 +70,12 @@ bool TAuditRun::Known(const std::string& crc) const {
 }
 
 bool TAuditRun::InDeleteList(const TFile* file) const {
-  return deleteSet_.count(file->FullName()) > 0;
+  return deleteFiles_.count(file) > 0;
 }
 
-void TAuditRun::AddToDeleteList(const std::string& path) {
-  deleteList_.push_back(path);
-  deleteSet_.insert(path);
+void TAuditRun::AddToDeleteList(const TFile* file) {
+  deleteList_.push_back(file);
+  deleteFiles_.insert(file);
 }
 
 // --- phase 1: the archives ----------------------------------------------------
@@ -95,15 +95,14 @@ void TAuditRun::Phase1() {
 void TAuditRun::CheckFile(TFile* file) {
   const bool deletable = paths_.DeleteFiles && !file->Path->ReadOnly;
   if (file->Roms.Count() == 0) {
-    if (deletable) AddToDeleteList(file->FullName());
+    if (deletable) AddToDeleteList(file);
     return;
   }
   const std::string base = file->BaseName();
   TClone* clone = nullptr;
   if (games_.IndexOf(base) >= 0 || games_.Clones.Lookup(base, clone)) {
     // A set's archive: a second copy in a later directory goes.
-    if (deletable && paths_.FindTargetPath(file->Name) != file->Path)
-      AddToDeleteList(file->FullName());
+    if (deletable && paths_.FindTargetPath(file->Name) != file->Path) AddToDeleteList(file);
     return;
   }
   // An unknown name: the game of its first known member names it.
@@ -111,7 +110,7 @@ void TAuditRun::CheckFile(TFile* file) {
   for (int r = 0; r < file->Roms.Count() && !rom; ++r)
     if (Known(file->Roms.Strings(r))) games_.Roms.Lookup(file->Roms.Strings(r), rom);
   if (!rom || rom->Clones.Count() == 0) {
-    if (deletable) AddToDeleteList(file->FullName());
+    if (deletable) AddToDeleteList(file);
     return;
   }
   const std::string newName = rom->Clones.Objects(0)->Game->Name + ".zip";
@@ -119,7 +118,7 @@ void TAuditRun::CheckFile(TFile* file) {
   const TPath* oldDir = file->Path;
   TFile* renamed = nullptr;
   if (!paths_.RenameFileEntry(file, newName, renamed)) {
-    if (deletable) AddToDeleteList(file->FullName());
+    if (deletable) AddToDeleteList(file);
     return;
   }
   if (renamed != file)
@@ -134,17 +133,19 @@ void TAuditRun::CheckFile(TFile* file) {
   }
   if (paths_.DeleteFiles && !renamed->Path->ReadOnly &&
       paths_.FindTargetPath(renamed->Name) != renamed->Path)
-    AddToDeleteList(now);
+    AddToDeleteList(renamed);
 }
 
 // --- phase 2: the members -----------------------------------------------------
 
 void TAuditRun::Phase2() {
   TZipRomsList& byCrc = paths_.ZipRomsByCrc;
+  firstWalk_ = true;
   for (int i = 0; i < byCrc.Count();) {
     paths_.DoProgress(counter_ + i, total_);
     if (!Visit(byCrc.Objects(i))) ++i;  // a removed member's place is taken by the next
   }
+  firstWalk_ = false;
   // The members that found their place taken, again while that helps.
   for (int pass = 2; pass <= kMaxPasses && !blocked_.empty(); ++pass) {
     std::vector<TBlocked> blocked = std::move(blocked_);
@@ -174,15 +175,55 @@ TZipRom* TAuditRun::Occupant(const TFile* archive, const std::string& name,
   return nullptr;
 }
 
-bool TAuditRun::RightlyPlaced(const TZipRom* member) const {
+TAuditRun::TGameArchive& TAuditRun::ArchiveOf(const TGame* game) {
+  auto [it, fresh] = archives_.try_emplace(game);
+  if (fresh) {
+    it->second.ZipName = game->Name + ".zip";
+    it->second.Dir = paths_.FindTargetPath(it->second.ZipName);
+  }
+  return it->second;
+}
+
+bool TAuditRun::FindAt(TGameArchive& archive, const std::string& romName, const std::string& crc,
+                       TZipRom*& found) {
+  if (!archive.FilesKnown) {
+    int i = 0;
+    const TFilesList& all = paths_.AllFiles;
+    if (all.Find(archive.ZipName, i))
+      for (; i < all.Count() && SameText(all.Strings(i), archive.ZipName); ++i)
+        archive.Files.push_back(all.Objects(i));
+    archive.FilesKnown = true;
+  }
+  // As FindZipRom: the match in the archive's own directory, else the last.
+  found = nullptr;
+  for (const TFile* file : archive.Files) {
+    int r = 0;
+    if (!file->Roms.Find(crc, r)) continue;
+    for (; r < file->Roms.Count() && file->Roms.Strings(r) == crc; ++r) {
+      TZipRom* member = file->Roms.Objects(r);
+      if (member->Crc != crc || member->Name != romName) continue;
+      found = member;
+      if (file->Path == archive.Dir) return true;
+    }
+  }
+  return found != nullptr;
+}
+
+const std::vector<TAuditRun::TTarget>& TAuditRun::TargetsOf(const std::string& crc) {
+  auto [it, fresh] = targets_.try_emplace(crc);
+  if (fresh) {
+    for (const auto& [key, game] : games_.GamesUsingRomEntries(crc))
+      it->second.push_back({&ArchiveOf(game), GamesUsingRomFileName(key)});
+  }
+  return it->second;
+}
+
+bool TAuditRun::RightlyPlaced(const TZipRom* member) {
   if (!Known(member->Crc)) return false;
-  const auto targets = games_.GamesUsingRom(member->Crc);
-  if (!targets) return false;
   const std::string key = MemberKey(member->Name);
-  for (auto target : *targets) {
-    const std::string zipName = target.Object->Name + ".zip";
-    if (FileIn(paths_.FindTargetPath(zipName), zipName) == member->File &&
-        MemberKey(GamesUsingRomFileName(target.Key)) == key)
+  for (const TTarget& target : TargetsOf(member->Crc)) {
+    if (FileIn(target.Archive->Dir, target.Archive->ZipName) == member->File &&
+        MemberKey(target.RomName) == key)
       return true;
   }
   return false;
@@ -217,6 +258,52 @@ TZipRom* TAuditRun::PlanRename(TZipRom* member, const std::string& newName,
   return renamed;
 }
 
+TAuditRun::TStatus TAuditRun::VisitTarget(TZipRom*& member, const TTarget& t,
+                                          const std::string& srcName, bool& extractDone,
+                                          bool& notUsed) {
+  const std::string& romName = t.RomName;
+  const std::string& zipName = t.Archive->ZipName;
+  // A copy in an archive planned for deletion does not count: it goes.
+  if (TZipRom* found = nullptr;
+      FindAt(*t.Archive, romName, member->Crc, found) && !InDeleteList(found->File)) {
+    if (found == member) notUsed = false;
+    return TStatus::Found;
+  }
+  TFile* archive = FileIn(t.Archive->Dir, zipName);
+  if (archive && Occupant(archive, romName, member)) {
+    // Its place holds other data: it stays where it is for now.
+    notUsed = false;
+    blocked_.push_back({member, archive, romName});
+    return TStatus::Blocked;
+  }
+  TFile* file = member->File;
+  if (archive == file) {
+    // The right archive under another name.
+    if (TZipRom* renamed = PlanRename(member, romName, srcName, extractDone)) {
+      member = renamed;
+      notUsed = false;
+      return TStatus::Found;
+    }
+    return TStatus::Refused;
+  }
+  const std::string old = file->FullName();
+  TZipRom* copy = nullptr;
+  if (!paths_.CopyRomEntry(member, zipName, romName, copy)) return TStatus::Refused;
+  Created(copy);
+  if (!archive && t.Archive->FilesKnown) {
+    // A new archive: it comes first of its name, as in AllFiles.
+    t.Archive->Files.insert(t.Archive->Files.begin(), copy->File);
+  }
+  if (!extractDone) {
+    Op({fixop::kExtractRom, old, srcName});
+    extractDone = true;
+  }
+  const std::string now = copy->File->FullName();
+  report_.Add("copy rom " + old + " - " + member->Name + " - " + now + " - " + copy->Name);
+  Op({fixop::kZipFile, srcName, now, copy->Name, copy->Crc});
+  return TStatus::Found;
+}
+
 bool TAuditRun::Visit(TZipRom* member) {
   TFile* file = member->File;
   if (!Known(member->Crc)) {
@@ -227,52 +314,43 @@ bool TAuditRun::Visit(TZipRom* member) {
     if (!Remove(member)) return false;
     report_.Add("rom " + path + " - " + name + " unknown. (delete)");
     Op({fixop::kDeleteRom, path, name, crc}, false);
-    if (file->Roms.Count() == 0 && !file->Path->ReadOnly) AddToDeleteList(path);
+    if (file->Roms.Count() == 0 && !file->Path->ReadOnly) AddToDeleteList(file);
     return true;
   }
-  const auto targets = games_.GamesUsingRom(member->Crc);
   bool extractDone = false;
   bool notUsed = true;
   // The name under which an extraction stores the member in the work
   // directory, kept through renames.
   const std::string srcName = member->Name;
-  for (int t = 0; targets && t < targets->Count(); ++t) {
-    const std::string romName = GamesUsingRomFileName(targets->Strings(t));
-    const std::string zipName = targets->Objects(t)->Name + ".zip";
-    TPath* target = paths_.FindTargetPath(zipName);
-    // A copy in an archive planned for deletion does not count: it goes.
-    if (TZipRom* found = nullptr; paths_.FindZipRom(zipName, romName, member->Crc, found) &&
-                                  !InDeleteList(found->File)) {
-      if (found == member) notUsed = false;
-      continue;
-    }
-    TFile* archive = FileIn(target, zipName);
-    if (archive && Occupant(archive, romName, member)) {
-      // Its place holds other data: it stays where it is for now.
+  const std::vector<TTarget>& targets = TargetsOf(member->Crc);
+  // In the first walk the members of one CRC come one after the other: once
+  // the first has been through every target, each target is settled (the
+  // data found there, blocked, or refused) until the walk leaves the CRC.
+  // The members after it then only need the target of their own archive's
+  // name and the blocked ones; a rom used by a thousand sets costs a
+  // thousand checks, not a million.
+  TCrcWalk* walk = nullptr;
+  if (firstWalk_) {
+    if (walked_.Crc != member->Crc) walked_ = {member->Crc, false, {}, {}, {}};
+    walk = &walked_;
+  }
+  if (walk && walk->Settled) {
+    for (const auto& [at, archive] : walk->Blocked) {
       notUsed = false;
-      blocked_.push_back({member, archive, romName});
-      continue;
+      blocked_.push_back({member, archive, targets[at].RomName});
     }
-    file = member->File;
-    if (archive == file) {
-      // The right archive under another name.
-      if (TZipRom* renamed = PlanRename(member, romName, srcName, extractDone)) {
-        member = renamed;
-        notUsed = false;
-      }
-      continue;
+    if (const auto own = walk->ByArchive.find(FoldCase(member->File->Name));
+        own != walk->ByArchive.end() && !walk->IsBlocked[own->second])
+      VisitTarget(member, targets[own->second], srcName, extractDone, notUsed);
+  } else {
+    for (size_t i = 0; i < targets.size(); ++i) {
+      const TStatus status = VisitTarget(member, targets[i], srcName, extractDone, notUsed);
+      if (!walk) continue;
+      walk->IsBlocked.push_back(status == TStatus::Blocked);
+      if (status == TStatus::Blocked) walk->Blocked.emplace_back(i, blocked_.back().Archive);
+      walk->ByArchive.emplace(FoldCase(targets[i].Archive->ZipName), i);
     }
-    const std::string old = file->FullName();
-    TZipRom* copy = nullptr;
-    if (!paths_.CopyRomEntry(member, zipName, romName, copy)) continue;
-    Created(copy);
-    if (!extractDone) {
-      Op({fixop::kExtractRom, old, srcName});
-      extractDone = true;
-    }
-    const std::string now = copy->File->FullName();
-    report_.Add("copy rom " + old + " - " + member->Name + " - " + now + " - " + copy->Name);
-    Op({fixop::kZipFile, srcName, now, copy->Name, copy->Crc});
+    if (walk) walk->Settled = true;
   }
   file = member->File;
   if (notUsed && !InDeleteList(file)) {
@@ -283,7 +361,7 @@ bool TAuditRun::Visit(TZipRom* member) {
       report_.Add("rom " + path + " - " + name + " not used in this set (delete).");
       Op({fixop::kDeleteRom, path, name, crc}, false);
       if (extractDone) Op({fixop::kDeleteFile, srcName});
-      if (file->Roms.Count() == 0 && !file->Path->ReadOnly) AddToDeleteList(path);
+      if (file->Roms.Count() == 0 && !file->Path->ReadOnly) AddToDeleteList(file);
       return true;
     }
   }
@@ -322,24 +400,17 @@ bool TAuditRun::ParkBlockers(const std::vector<TBlocked>& blocked, std::vector<T
 // --- the archives to delete ---------------------------------------------------
 
 void TAuditRun::WriteDeletions() {
-  auto fileAt = [this](const std::string& path) -> const TFile* {
-    const TPath* dir = paths_.PathNamed(path.substr(0, path.size() - ExtractName(path).size()));
-    return dir ? FileIn(dir, ExtractName(path)) : nullptr;
-  };
   // An archive that received roms is where they belong (it was planned for
   // deletion while empty): it stays.
-  for (const std::string& path : deleteList_) {
-    const TFile* file = fileAt(path);
-    if (file && destinations_.count(file) && file->Roms.Count() > 0) deleteSet_.erase(path);
-  }
+  for (const TFile* file : deleteList_)
+    if (destinations_.count(file) && file->Roms.Count() > 0) deleteFiles_.erase(file);
   // An archive goes only when every rom the database knows in it is also in
   // an archive that stays.
-  std::vector<std::string> deletions;
-  for (const std::string& path : deleteList_) {
-    if (!deleteSet_.count(path)) continue;
-    const TFile* file = fileAt(path);
+  std::vector<const TFile*> deletions;
+  for (const TFile* file : deleteList_) {
+    if (!deleteFiles_.count(file)) continue;
     bool keep = false;
-    for (int r = 0; file && r < file->Roms.Count() && !keep; ++r) {
+    for (int r = 0; r < file->Roms.Count() && !keep; ++r) {
       const std::string& crc = file->Roms.Objects(r)->Crc;
       if (!Known(crc)) continue;
       bool elsewhere = false;
@@ -347,17 +418,17 @@ void TAuditRun::WriteDeletions() {
       TZipRomsList& byCrc = paths_.ZipRomsByCrc;
       if (byCrc.Find(crc, i))
         for (; i < byCrc.Count() && !elsewhere && SameText(byCrc.Strings(i), crc); ++i)
-          elsewhere =
-              byCrc.Objects(i)->Crc == crc && !deleteSet_.count(byCrc.Objects(i)->File->FullName());
+          elsewhere = byCrc.Objects(i)->Crc == crc && !deleteFiles_.count(byCrc.Objects(i)->File);
       keep = !elsewhere;
     }
     if (keep) {
-      deleteSet_.erase(path);
+      deleteFiles_.erase(file);
       continue;
     }
-    deletions.push_back(path);
+    deletions.push_back(file);
   }
-  for (const std::string& path : deletions) {
+  for (const TFile* file : deletions) {
+    const std::string path = file->FullName();
     Op({fixop::kDeleteFile, path});
     report_.Add("File " + path + " not used. (delete)");
   }

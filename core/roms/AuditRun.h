@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -9,6 +10,8 @@
 namespace zk {
 
 class TFile;
+class TGame;
+class TPath;
 class TGamesList;
 class TPathsList;
 class TZipRom;
@@ -38,6 +41,39 @@ class TAuditRun {
   void Run();
 
  private:
+  // A game's archive: its name, the directory it belongs to (FindTargetPath:
+  // it does not change in phase 2) and the archives of that name in every
+  // directory, in AllFiles order (known once asked for in phase 2, then kept
+  // up to date as copies make new ones).
+  struct TGameArchive {
+    std::string ZipName;
+    TPath* Dir;
+    std::vector<TFile*> Files;
+    bool FilesKnown = false;
+  };
+  // A game that uses a content: its archive and the rom's name there.
+  struct TTarget {
+    TGameArchive* Archive;
+    std::string RomName;
+  };
+  // GamesUsingRom of a CRC as targets, worked out once per CRC: the
+  // database does not change during an audit.
+  const std::vector<TTarget>& TargetsOf(const std::string& crc);
+  TGameArchive& ArchiveOf(const TGame* game);
+  // FindZipRom for a target, from its archives.
+  bool FindAt(TGameArchive& archive, const std::string& romName, const std::string& crc,
+              TZipRom*& found);
+  // What a member's visit found at a target.
+  enum class TStatus : unsigned char { Found, Blocked, Refused };
+  // The targets' states after the first member of a CRC in the first walk.
+  struct TCrcWalk {
+    std::string Crc;
+    bool Settled;
+    std::vector<bool> IsBlocked;                        // by target
+    std::vector<std::pair<size_t, TFile*>> Blocked;     // target, archive blocked in
+    std::unordered_map<std::string, size_t> ByArchive;  // folded archive name -> target
+  };
+
   struct TBlocked {
     TZipRom* Member;
     TFile* Archive;  // where the member could not go
@@ -49,6 +85,9 @@ class TAuditRun {
   void Phase2();
   // Plans what a member needs; true when it was removed from the model.
   bool Visit(TZipRom* member);
+  // One target of a member's visit: copy, rename or nothing.
+  TStatus VisitTarget(TZipRom*& member, const TTarget& target, const std::string& srcName,
+                      bool& extractDone, bool& notUsed);
   // Renames a member within its archive (extract, add, delete).
   TZipRom* PlanRename(TZipRom* member, const std::string& newName, const std::string& srcName,
                       bool& extractDone);
@@ -61,10 +100,10 @@ class TAuditRun {
   // data than member; none when there is none.
   TZipRom* Occupant(const TFile* archive, const std::string& name, const TZipRom* member) const;
   // Whether the member belongs where it is, under its name.
-  bool RightlyPlaced(const TZipRom* member) const;
+  bool RightlyPlaced(const TZipRom* member);
   bool Known(const std::string& crc) const;
   bool InDeleteList(const TFile* file) const;
-  void AddToDeleteList(const std::string& path);
+  void AddToDeleteList(const TFile* file);
   void WriteDeletions();
   void Op(std::initializer_list<std::string_view> fields, bool closed = true);
 
@@ -72,11 +111,17 @@ class TAuditRun {
   TGamesList& games_;
   TStrings& fixOps_;
   TStrings& report_;
-  std::vector<std::string> deleteList_;
-  std::unordered_set<std::string> deleteSet_;
+  // The archives to delete, in the order decided (files are never freed
+  // during an audit, nor renamed once on the list).
+  std::vector<const TFile*> deleteList_;
+  std::unordered_set<const TFile*> deleteFiles_;
   std::vector<TBlocked> blocked_;
   std::unordered_set<TZipRom*> removed_;           // freed by this audit
   std::unordered_set<const TFile*> destinations_;  // received copies or renames
+  std::unordered_map<std::string, std::vector<TTarget>> targets_;
+  std::unordered_map<const TGame*, TGameArchive> archives_;
+  bool firstWalk_ = false;
+  TCrcWalk walked_;
   int counter_ = 0;
   int total_ = 0;
 };

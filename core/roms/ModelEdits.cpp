@@ -27,10 +27,14 @@ TPath* TPathsList::PathNamed(std::string_view dirName) const {
 
 bool TPathsList::FindZipRom(const std::string& zipName, const std::string& romName,
                             const std::string& crc, TZipRom*& found) const {
+  return FindZipRom(zipName, romName, crc, FindTargetPath(zipName), found);
+}
+
+bool TPathsList::FindZipRom(const std::string& zipName, const std::string& romName,
+                            const std::string& crc, const TPath* target, TZipRom*& found) const {
   found = nullptr;
   int i = 0;
   if (!AllFiles.Find(zipName, i)) return false;
-  const TPath* target = FindTargetPath(zipName);
   for (; i < AllFiles.Count() && SameText(AllFiles.Strings(i), zipName); ++i) {
     const TFile* file = AllFiles.Objects(i);
     int r = 0;

@@ -124,6 +124,9 @@ class TPathsList : public TStringList<TPath> {
   // in FindTargetPath(zipName) first, else the last seen.
   bool FindZipRom(const std::string& zipName, const std::string& romName, const std::string& crc,
                   TZipRom*& found) const;
+  // The same with FindTargetPath(zipName) known.
+  bool FindZipRom(const std::string& zipName, const std::string& romName, const std::string& crc,
+                  const TPath* target, TZipRom*& found) const;
   // Renames file within its directory (a copy when the directory is
   // read-only); refused when the name is taken there.
   bool RenameFileEntry(TFile* file, const std::string& newName, TFile*& result);
