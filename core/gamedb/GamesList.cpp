@@ -111,31 +111,42 @@ std::vector<std::pair<std::string, TGame*>> TGamesList::GamesUsingRomEntries(
   std::vector<std::pair<std::string, TGame*>> entries;
   TRom* rom = nullptr;
   bool byName = false;
-  if (const int i = Roms.IndexOf(key); i >= 0) {
-    rom = Roms.Objects(i);
-  } else if (const int n = NoDumpRoms.IndexOf(key); n >= 0) {
-    rom = NoDumpRoms.Objects(n);
+  // The first rom of the key, through the indexes' hashes.
+  if (!Roms.Lookup(key, rom)) {
+    if (!NoDumpRoms.Lookup(key, rom)) return entries;
     byName = true;
-  } else {
-    return entries;
   }
   auto entryName = [&](const TClone* clone, int i) {
     return (byName ? key : clone->RomNameInClone(key)) + " " + std::to_string(i);
   };
+  const int count = rom->Clones.Count();
+  if (count == 1) {  // most roms: one member game, one entry
+    const TClone* clone = rom->Clones.Objects(0);
+    entries.emplace_back(entryName(clone, 0), clone->Game);
+    return entries;
+  }
   // Parents first, so that a game is named by its parent entry's file name
   // whenever the parent uses the rom. Each game once: the games taken are
   // remembered aside (a rom of a thousand clones must not cost a million
   // comparisons).
   std::unordered_set<const TGame*> taken;
-  const int count = rom->Clones.Count();
+  auto take = [&](const TGame* game) {
+    // Most roms have a few users: a look at the entries beats a set.
+    if (count <= 16) {
+      for (const auto& entry : entries)
+        if (entry.second == game) return false;
+      return true;
+    }
+    return taken.insert(game).second;
+  };
   for (int i = 0; i < count; ++i) {
     const TClone* clone = rom->Clones.Objects(i);
-    if (clone->Name == clone->Game->Name && taken.insert(clone->Game).second)
+    if (clone->Name == clone->Game->Name && take(clone->Game))
       entries.emplace_back(entryName(clone, i), clone->Game);
   }
   for (int i = 0; i < count; ++i) {
     const TClone* clone = rom->Clones.Objects(i);
-    if (taken.insert(clone->Game).second) entries.emplace_back(entryName(clone, i), clone->Game);
+    if (take(clone->Game)) entries.emplace_back(entryName(clone, i), clone->Game);
   }
   // In the order of a sorted string list: the texts differ by their numbers.
   std::sort(entries.begin(), entries.end(),

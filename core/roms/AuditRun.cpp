@@ -210,11 +210,21 @@ bool TAuditRun::FindAt(TGameArchive& archive, const std::string& romName, const 
 }
 
 const std::vector<TAuditRun::TTarget>& TAuditRun::TargetsOf(const std::string& crc) {
-  auto [it, fresh] = targets_.try_emplace(crc);
-  if (fresh) {
+  auto fill = [this, &crc](std::vector<TTarget>& targets) {
+    targets.clear();
     for (const auto& [key, game] : games_.GamesUsingRomEntries(crc))
-      it->second.push_back({&ArchiveOf(game), GamesUsingRomFileName(key)});
+      targets.push_back({&ArchiveOf(game), GamesUsingRomFileName(key)});
+  };
+  // The first walk meets each CRC once, its members one after the other.
+  if (firstWalk_) {
+    if (currentCrc_ != crc) {
+      fill(current_);
+      currentCrc_ = crc;
+    }
+    return current_;
   }
+  auto [it, fresh] = targets_.try_emplace(crc);
+  if (fresh) fill(it->second);
   return it->second;
 }
 
@@ -339,6 +349,9 @@ bool TAuditRun::Visit(TZipRom* member) {
       notUsed = false;
       blocked_.push_back({member, archive, targets[at].RomName});
     }
+    if (walk->ByArchive.empty())
+      for (size_t i = 0; i < targets.size(); ++i)
+        walk->ByArchive.emplace(FoldCase(targets[i].Archive->ZipName), i);
     if (const auto own = walk->ByArchive.find(FoldCase(member->File->Name));
         own != walk->ByArchive.end() && !walk->IsBlocked[own->second])
       VisitTarget(member, targets[own->second], srcName, extractDone, notUsed);
@@ -348,7 +361,6 @@ bool TAuditRun::Visit(TZipRom* member) {
       if (!walk) continue;
       walk->IsBlocked.push_back(status == TStatus::Blocked);
       if (status == TStatus::Blocked) walk->Blocked.emplace_back(i, blocked_.back().Archive);
-      walk->ByArchive.emplace(FoldCase(targets[i].Archive->ZipName), i);
     }
     if (walk) walk->Settled = true;
   }

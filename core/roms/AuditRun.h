@@ -69,9 +69,10 @@ class TAuditRun {
   struct TCrcWalk {
     std::string Crc;
     bool Settled;
-    std::vector<bool> IsBlocked;                        // by target
-    std::vector<std::pair<size_t, TFile*>> Blocked;     // target, archive blocked in
-    std::unordered_map<std::string, size_t> ByArchive;  // folded archive name -> target
+    std::vector<bool> IsBlocked;                     // by target
+    std::vector<std::pair<size_t, TFile*>> Blocked;  // target, archive blocked in
+    // Folded archive name -> target, made when a second member comes.
+    std::unordered_map<std::string, size_t> ByArchive;
   };
 
   struct TBlocked {
@@ -116,9 +117,11 @@ class TAuditRun {
   std::vector<const TFile*> deleteList_;
   std::unordered_set<const TFile*> deleteFiles_;
   std::vector<TBlocked> blocked_;
-  std::unordered_set<TZipRom*> removed_;           // freed by this audit
-  std::unordered_set<const TFile*> destinations_;  // received copies or renames
-  std::unordered_map<std::string, std::vector<TTarget>> targets_;
+  std::unordered_set<TZipRom*> removed_;                           // freed by this audit
+  std::unordered_set<const TFile*> destinations_;                  // received copies or renames
+  std::unordered_map<std::string, std::vector<TTarget>> targets_;  // after the first walk
+  std::string currentCrc_;                                         // in the first walk
+  std::vector<TTarget> current_;
   std::unordered_map<const TGame*, TGameArchive> archives_;
   bool firstWalk_ = false;
   TCrcWalk walked_;
