@@ -17,6 +17,7 @@ packages=(
   xvfb xauth                      # screenshots on a virtual display
   desktop-file-utils              # checks the desktop entry
   dpkg-dev file                   # the Debian package and its computed dependencies
+  unzip                           # the repair benchmark's reference (with zip)
 )
 
 if [ "${1:-}" = fuzz ]; then

@@ -42,6 +42,9 @@ const char* TConsole::HelpText() {
          "  options set [DIR...]        sets the rom directories and rescans\n"
          "  options mame.cfg            takes the rom directories from the emulator's\n"
          "                              configuration and rescans\n"
+         "  repair [--delete-roms] [--delete-files]\n"
+         "                              audits the rom directories with those options,\n"
+         "                              prints the report and repairs after \"Repair ?\"\n"
          "  about                       about the program\n"
          "  help                        this text\n"
          "  quit                        ends the program\n";
@@ -77,6 +80,7 @@ int TConsole::Run(const std::vector<std::string>& words) {
   if (command == "play") return Play(args);
   if (command == "emulator") return Emulator(args);
   if (command == "options") return Options(args);
+  if (command == "repair") return Repair(args);
   if (command == "about" && noArgs) return status(Handle(&TForm1::About2Click));
   if (command == "help" && noArgs) {
     std::cout << HelpText() << std::flush;
@@ -189,6 +193,21 @@ int TConsole::Options(const std::vector<std::string>& args) {
   desktop_.SetOptionsScript(std::move(script));
   if (!Handle(&TForm1::Options1Click)) return kExitFailed;
   return desktop_.OptionsRefused() ? kExitFailed : kExitOk;
+}
+
+int TConsole::Repair(const std::vector<std::string>& args) {
+  TAuditScript script;
+  for (const std::string& arg : args) {
+    if (arg == "--delete-roms")
+      script.DeleteRoms = true;
+    else if (arg == "--delete-files")
+      script.DeleteFiles = true;
+    else
+      return Usage("repair takes --delete-roms and --delete-files");
+  }
+  desktop_.SetAuditScript(script);
+  if (!Handle(&TForm1::RepairToolClick)) return kExitFailed;
+  return form_.LastRepair == TRepairResult::Incomplete ? kExitFailed : kExitOk;
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {

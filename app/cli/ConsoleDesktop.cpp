@@ -6,6 +6,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "shell/AuditForm.h"
 #include "shell/OptionsForm.h"
 #include "shell/PleaseWaitFrm.h"
 #include "shell/ProgressFrm.h"
@@ -82,6 +83,13 @@ TModalResult TConsoleDesktop::ShowOptions(TformOptions& options) {
   // The dialog stays open after its warning; a console user can only leave.
   optionsRefused_ = true;
   return TModalResult::Cancel;
+}
+
+TModalResult TConsoleDesktop::ShowAudit(TAudit& audit) {
+  // A box not given on the command line is an unchecked box.
+  audit.CBDeleteRoms = auditScript_.DeleteRoms;
+  audit.CBDeleteFiles = auditScript_.DeleteFiles;
+  return TModalResult::Ok;
 }
 
 void TConsoleDesktop::ShowAbout() {

@@ -20,6 +20,13 @@ struct TOptionsScript {
   std::vector<std::string> Dirs;  // for Set
 };
 
+// How the audit-options dialog is answered: OK with exactly these boxes
+// checked.
+struct TAuditScript {
+  bool DeleteRoms = false;
+  bool DeleteFiles = false;
+};
+
 // The window system of the console program: message boxes print their text
 // (errors and warnings on standard error), confirmations are answered by the
 // mode (on a terminal, by the user), choosers take the answers given in
@@ -33,6 +40,8 @@ class TConsoleDesktop : public TDesktop {
   bool FileAnswerPending() const { return fileAnswer_.has_value(); }
   // What the options dialog does the next time it is shown.
   void SetOptionsScript(TOptionsScript script) { optionsScript_ = std::move(script); }
+  // The boxes the audit-options dialog is answered with the next time.
+  void SetAuditScript(TAuditScript script) { auditScript_ = script; }
   // Whether the last options dialog refused its OK.
   bool OptionsRefused() const { return optionsRefused_; }
   bool Terminated() const { return terminated_; }
@@ -42,6 +51,7 @@ class TConsoleDesktop : public TDesktop {
   bool ChooseFile(const TFileChooser& chooser, std::string& path) override;
   bool ChooseDirectory(const std::string& initialDir, std::string& dir) override;
   TModalResult ShowOptions(TformOptions& options) override;
+  TModalResult ShowAudit(TAudit& audit) override;
   void ShowAbout() override;
   void OpenTextFile(const std::string& path) override;
   TTreeView& MergeTreeView() override { return mergeTree_; }
@@ -63,6 +73,7 @@ class TConsoleDesktop : public TDesktop {
   TConfirmMode mode_;
   std::optional<std::string> fileAnswer_;
   TOptionsScript optionsScript_;
+  TAuditScript auditScript_;
   bool optionsRefused_ = false;
   bool terminated_ = false;
   // Progress is drawn only on a terminal; asked once, not per report.

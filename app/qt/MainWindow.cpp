@@ -257,13 +257,13 @@ void TMainWindow::Attach(TForm1& form) {
   Connect(Options, [&form] { form.Options1Click(); });
   Connect(ChangeMame, [&form] { form.Changemameexe1Click(); });
   Connect(Quit, [&form] { form.Quit1Click(); });
-  // The new-roms intake and merge, their report and the audit come with the
-  // commands of the shell that do them.
+  // The new-roms intake and merge and their report come with the commands of
+  // the shell that do them.
   Connect(Merge, nullptr);
   Connect(Report, nullptr);
   Connect(Clear, [&form] { form.ClearToolClick(); });
   Connect(Refresh, [&form] { form.ReloadToolClick(); });
-  Connect(Repair, nullptr);
+  Connect(Repair, [&form] { form.RepairToolClick(); });
   Connect(Play, [&form] { form.Play1Click(); });
   Connect(About, [&form] { form.About2Click(); });
 

@@ -144,6 +144,15 @@ bool TQtDesktop::ShowAuditOptions(bool& deleteRoms, bool& deleteFiles) {
   return audit_->Execute(deleteRoms, deleteFiles);
 }
 
+TModalResult TQtDesktop::ShowAudit(TAudit& audit) {
+  bool deleteRoms = audit.CBDeleteRoms;
+  bool deleteFiles = audit.CBDeleteFiles;
+  if (!ShowAuditOptions(deleteRoms, deleteFiles)) return TModalResult::Cancel;
+  audit.CBDeleteRoms = deleteRoms;
+  audit.CBDeleteFiles = deleteFiles;
+  return TModalResult::Ok;
+}
+
 void TQtDesktop::ShowAbout() {
   about_->adjustSize();
   CenterOnScreen(about_);

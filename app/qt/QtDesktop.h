@@ -51,6 +51,7 @@ class TQtDesktop : public TDesktop {
   bool ChooseFile(const TFileChooser& chooser, std::string& path) override;
   bool ChooseDirectory(const std::string& initialDir, std::string& dir) override;
   TModalResult ShowOptions(TformOptions& options) override;
+  TModalResult ShowAudit(TAudit& audit) override;
   void ShowAbout() override;
   void OpenTextFile(const std::string& path) override;
   TTreeView& MergeTreeView() override;

@@ -8,6 +8,7 @@ class TTreeView;
 class TProgressFrm;
 class TPleaseWaitFrm;
 class TformOptions;
+class TAudit;
 class TForm1;
 
 // The kinds of modal message box, each with its icon.
@@ -46,6 +47,9 @@ class TDesktop {
   // Shows the options dialog modally. The dialog's handlers are the
   // methods of options; OK closes only when OKClick allows it.
   virtual TModalResult ShowOptions(TformOptions& options) = 0;
+  // Shows the audit-options dialog modally with its boxes as set in audit;
+  // OK leaves them as the user set them (Cancel or the close box: Cancel).
+  virtual TModalResult ShowAudit(TAudit& audit) = 0;
   // Shows the about box modally until "Close".
   virtual void ShowAbout() = 0;
   // Opens a text file in the desktop's text viewer, without waiting.

@@ -23,6 +23,12 @@ TForm1::TForm1(TDesktop& desktop)
   TGamesList::OnFatalError = errorBox;
   TGamesList::OnTerminate = [&desktop] { desktop.Terminate(); };
   TPathsList::ShowErrorBox = errorBox;
+  TPathsList::ShowWarningBox = [&desktop](const std::string& text) {
+    desktop.MessageBox(text, TMsgKind::Warning, TMsgButtons::Ok);
+  };
+  TPathsList::AskYesNo = [&desktop](const std::string& text) {
+    return desktop.MessageBox(text, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes;
+  };
   TZipMaster::ShowMessageBox = errorBox;
   OnRestoreMainWindow = [&desktop] { desktop.RestoreMainWindow(); };
 
@@ -46,6 +52,8 @@ TForm1::~TForm1() {
   TGamesList::OnFatalError = nullptr;
   TGamesList::OnTerminate = nullptr;
   TPathsList::ShowErrorBox = nullptr;
+  TPathsList::ShowWarningBox = nullptr;
+  TPathsList::AskYesNo = nullptr;
   TZipMaster::ShowMessageBox = nullptr;
   OnRestoreMainWindow = nullptr;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "roms/RepairResult.h"
+#include "shell/AuditForm.h"
 #include "shell/OptionsForm.h"
 #include "shell/PleaseWaitFrm.h"
 #include "shell/ProgressFrm.h"
@@ -70,6 +72,9 @@ class TForm1 {
   TProgressFrm ProgressFrm;
   TPleaseWaitFrm PleaseWaitFrm;
   TformOptions formOptions;
+  TAudit Audit;
+  // How the last Repair command's repair ended (Done also when none ran).
+  TRepairResult LastRepair = TRepairResult::Done;
 
   TDesktop& Desk() const { return desktop_; }
   void SetEnabled(bool enabled);
@@ -97,6 +102,9 @@ class TForm1 {
   void About2Click();
   void Quit1Click();
   void ClearToolClick();  // Clear windows
+  // Repair: the audit options, the audit and its report, "Repair ?", the
+  // repair; the availability and the tree are refreshed in every case.
+  void RepairToolClick();
 
   // Runs a command; an error ends it and is shown in an error box. Returns
   // false when it failed.

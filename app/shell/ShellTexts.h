@@ -32,6 +32,13 @@ inline constexpr const char* kChooseGame = "Choose a game before playing it !";
 inline constexpr const char* kMameCfgNotFound = "Mame.cfg not found";
 inline constexpr const char* kSelectOnePath = "You must select at least one path on your HD.";
 
+// The Repair command.
+inline constexpr const char* kAuditReport = "zkreport.txt";
+inline constexpr const char* kRepairQuestion = "Repair ?";
+inline constexpr const char* kRomsClean = "Your roms directory is clean";
+inline constexpr const char* kDeleteUnknownRoms = "Delete unknown roms";
+inline constexpr const char* kDeleteUnknownFiles = "Delete unknown files";
+
 inline constexpr const char* kDropZoneHint = "Drop zipped roms here...";
 
 // Status bar panels.

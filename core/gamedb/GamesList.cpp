@@ -1,9 +1,12 @@
 #include "gamedb/GamesList.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "util/Errors.h"
+#include "util/TextCompare.h"
 
 namespace zk {
 
@@ -98,31 +101,64 @@ TGame* TGamesList::SetOfName(std::string_view name) const {
   return at >= 0 ? Objects(at) : nullptr;
 }
 
-std::unique_ptr<TStringList<TGame>> TGamesList::GamesUsingRom(const std::string& key) const {
+std::string GamesUsingRomFileName(std::string_view key) {
+  const size_t blank = key.rfind(' ');
+  return std::string(blank == std::string_view::npos ? key : key.substr(0, blank));
+}
+
+std::vector<std::pair<std::string, TGame*>> TGamesList::GamesUsingRomEntries(
+    const std::string& key) const {
+  std::vector<std::pair<std::string, TGame*>> entries;
   TRom* rom = nullptr;
   bool byName = false;
-  if (const int i = Roms.IndexOf(key); i >= 0) {
-    rom = Roms.Objects(i);
-  } else if (const int n = NoDumpRoms.IndexOf(key); n >= 0) {
-    rom = NoDumpRoms.Objects(n);
+  // The first rom of the key, through the indexes' hashes.
+  if (!Roms.Lookup(key, rom)) {
+    if (!NoDumpRoms.Lookup(key, rom)) return entries;
     byName = true;
-  } else {
-    return nullptr;
   }
-  auto result = std::make_unique<TStringList<TGame>>(TListOrder::Sorted, TDuplicates::Ignore);
   auto entryName = [&](const TClone* clone, int i) {
     return (byName ? key : clone->RomNameInClone(key)) + " " + std::to_string(i);
   };
+  const int count = rom->Clones.Count();
+  if (count == 1) {  // most roms: one member game, one entry
+    const TClone* clone = rom->Clones.Objects(0);
+    entries.emplace_back(entryName(clone, 0), clone->Game);
+    return entries;
+  }
   // Parents first, so that a game is named by its parent entry's file name
-  // whenever the parent uses the rom.
-  for (int i = 0; i < rom->Clones.Count(); ++i) {
+  // whenever the parent uses the rom. Each game once: the games taken are
+  // remembered aside (a rom of a thousand clones must not cost a million
+  // comparisons).
+  std::unordered_set<const TGame*> taken;
+  auto take = [&](const TGame* game) {
+    // Most roms have a few users: a look at the entries beats a set.
+    if (count <= 16) {
+      for (const auto& entry : entries)
+        if (entry.second == game) return false;
+      return true;
+    }
+    return taken.insert(game).second;
+  };
+  for (int i = 0; i < count; ++i) {
     const TClone* clone = rom->Clones.Objects(i);
-    if (clone->Name == clone->Game->Name) result->AddObject(entryName(clone, i), clone->Game);
+    if (clone->Name == clone->Game->Name && take(clone->Game))
+      entries.emplace_back(entryName(clone, i), clone->Game);
   }
-  for (int i = 0; i < rom->Clones.Count(); ++i) {
+  for (int i = 0; i < count; ++i) {
     const TClone* clone = rom->Clones.Objects(i);
-    if (result->IndexOfObject(clone->Game) < 0) result->AddObject(entryName(clone, i), clone->Game);
+    if (take(clone->Game)) entries.emplace_back(entryName(clone, i), clone->Game);
   }
+  // In the order of a sorted string list: the texts differ by their numbers.
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+  return entries;
+}
+
+std::unique_ptr<TStringList<TGame>> TGamesList::GamesUsingRom(const std::string& key) const {
+  std::vector<std::pair<std::string, TGame*>> entries = GamesUsingRomEntries(key);
+  if (entries.empty()) return nullptr;
+  auto result = std::make_unique<TStringList<TGame>>(TListOrder::Sorted, TDuplicates::Ignore);
+  result->AddObjects(std::move(entries));
   return result;
 }
 

@@ -29,6 +29,11 @@ inline constexpr const char* kZipLibrariesMissingText =
     "You must install these files in your windows system directory\n"
     "Download them from Zelkovane HomePage (see documentation)";
 
+// The rom file name of a GamesUsingRom key "<file name> <i>": the text
+// before the key's last blank. Rom file names may hold blanks ("three
+// wishes.bin"), so the text before the first blank would cut them.
+std::string GamesUsingRomFileName(std::string_view key);
+
 // The game database: game name -> TGame, unsorted, in the order the games
 // were created (the emulator's order). It owns its games; Clones owns every
 // clone and Roms every rom; all other lists only refer.
@@ -102,6 +107,9 @@ class TGamesList : public TStringList<TGame> {
   // does; i is the clone's position in the rom's Clones. None when the rom is
   // unknown.
   std::unique_ptr<TStringList<TGame>> GamesUsingRom(const std::string& key) const;
+  // The same entries, in the same order, without the list (empty when the
+  // rom is unknown): for callers that ask for every rom of a collection.
+  std::vector<std::pair<std::string, TGame*>> GamesUsingRomEntries(const std::string& key) const;
 
   // --- the emulator -------------------------------------------------------
   // True when MameExe is a usable emulator: it exists, is not "mame32.exe"

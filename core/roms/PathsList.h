@@ -8,6 +8,7 @@
 #include "roms/ArchiveStamps.h"
 #include "roms/File.h"
 #include "roms/Path.h"
+#include "roms/RepairResult.h"
 #include "roms/RomLists.h"
 #include "roms/ZipRom.h"
 #include "util/StringList.h"
@@ -95,6 +96,59 @@ class TPathsList : public TStringList<TPath> {
   // no-dump rom the CRC of a member found under its file name in an archive
   // of its own set.
   void ScanRoms(TGamesList& games, bool force);
+
+  // --- audit and repair ----------------------------------------------------
+  // Process-wide, set by the application: its warning box with an OK button,
+  // and its confirmation with Yes and No buttons (true for Yes; unbound: No).
+  static inline std::function<void(const std::string& text)> ShowWarningBox;
+  static inline std::function<bool(const std::string& text)> AskYesNo;
+
+  // Plans the fix operations that bring the rom directories to one archive
+  // per set, holding that set's roms under their names, and the report lines
+  // (both lists emptied first), simulating each change on the model; then
+  // rebuilds the model from the caches, also when an error passes through.
+  // With DeleteRoms, members of unknown content are planned for deletion;
+  // with DeleteFiles, archives with no place in that layout. False, after an
+  // error box, when no rom directory can be written to (nothing planned).
+  bool Audit(TGamesList& games, TStrings& fixOps, TStrings& report);
+
+  // Carries out the fix operations in order (after a confirmation when
+  // DeleteRoms is on), keeping the directory caches in step, then rebuilds
+  // the model from the caches, also when an error passes through. Problems
+  // are shown in message boxes.
+  TRepairResult Repair(TGamesList& games, const TStrings& fixOps);
+
+  // Model operations of the audit and the repair (the model only; refused
+  // operations answer false and leave result as the input).
+  // The member of an archive named zipName with that name and CRC, the one
+  // in FindTargetPath(zipName) first, else the last seen.
+  bool FindZipRom(const std::string& zipName, const std::string& romName, const std::string& crc,
+                  TZipRom*& found) const;
+  // The same with FindTargetPath(zipName) known.
+  bool FindZipRom(const std::string& zipName, const std::string& romName, const std::string& crc,
+                  const TPath* target, TZipRom*& found) const;
+  // Renames file within its directory (a copy when the directory is
+  // read-only); refused when the name is taken there.
+  bool RenameFileEntry(TFile* file, const std::string& newName, TFile*& result);
+  // A copy of file, with its members, named newName in
+  // FindTargetPath(newName); refused when a file of that name is listed in
+  // any directory.
+  bool CopyFileEntry(TFile* file, const std::string& newName, TFile*& result);
+  // Renames a member (a copy in the target directory when its directory is
+  // read-only); refused when the name is the same or a member of its archive
+  // with the same CRC has it.
+  bool RenameRomEntry(TZipRom* rom, const std::string& newName, TZipRom*& result);
+  // A copy of a member named romName in the archive zipName of
+  // FindTargetPath(zipName); refused when it holds that CRC under that name.
+  bool CopyRomEntry(TZipRom* rom, const std::string& zipName, const std::string& romName,
+                    TZipRom*& result);
+  // Frees a member and takes it out of the indexes; refused (false) in a
+  // read-only directory.
+  bool RemoveRomEntry(TZipRom* rom);
+  // Frees an archive and its members and takes them out of the indexes.
+  void RemoveFileEntry(TFile* file);
+  // The directory of that name (letter case ignored); nullptr when none.
+  TPath* PathNamed(std::string_view dirName) const;
 
  private:
   // Reads the listed archives of a directory into the model; lines receives

@@ -25,6 +25,12 @@ TZipRom* TZipRom::Create(TFile* file, std::string_view name, std::string_view cr
   return rom;
 }
 
+std::string ScannedMemberName(std::string_view entryName) {
+  const size_t cut = entryName.find_last_of("\\:/");
+  const size_t folderEnd = cut == std::string_view::npos ? 0 : cut + 1;
+  return std::string(entryName.substr(0, folderEnd)) + FoldCase(entryName.substr(folderEnd));
+}
+
 std::string TFile::FullName() const {
   return Path->Name + Name;
 }

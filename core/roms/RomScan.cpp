@@ -9,6 +9,7 @@
 // re-reads only archives added or changed since and drops those removed.
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,8 @@
 #include "gamedb/GamesList.h"
 #include "roms/ArchiveStamps.h"
 #include "roms/PathsList.h"
+#include "roms/RescanMark.h"
+#include "util/FileUtils.h"
 #include "util/TextCompare.h"
 #include "util/TextFile.h"
 #include "util/TextUtils.h"
@@ -26,14 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kCacheFormat = "1.20";
-
-// A member name as the model keeps it: folders as stored, the file name
-// lower-cased.
-std::string MemberName(const std::string& entryName) {
-  const size_t cut = entryName.find_last_of("\\:/");
-  const size_t folderEnd = cut == std::string::npos ? 0 : cut + 1;
-  return entryName.substr(0, folderEnd) + FoldCase(std::string_view(entryName).substr(folderEnd));
-}
 
 bool IsFolderEntry(const std::string& name) {
   return !name.empty() && (name.back() == '/' || name.back() == '\\');
@@ -70,6 +65,19 @@ void SaveCache(const TStrings& lines, const std::string& cacheFile, const std::s
   WriteArchiveStamps(appDir, dirName, archives);
 }
 
+// Removes the files an archive change of the program leaves behind when it
+// is stopped half-way (new archives not yet in place, copies not finished).
+void RemoveLeftovers(const std::string& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(".zk-edit-", 0) == 0 || name.rfind(".zk-copy-", 0) == 0) {
+      std::error_code removeError;
+      fs::remove(it->path(), removeError);
+    }
+  }
+}
+
 }  // namespace
 
 bool TPathsList::ReadArchive(TPath* dir, const std::string& name, TStrings& lines,
@@ -84,7 +92,7 @@ bool TPathsList::ReadArchive(TPath* dir, const std::string& name, TStrings& line
   TFile* file = dir->FindOrAddFile(name);
   for (int e = 0; e < zip.EntryCount(); ++e) {
     const ZipDirEntry& entry = zip.Entries()[static_cast<size_t>(e)];
-    const std::string member = MemberName(entry.FileName);
+    const std::string member = ScannedMemberName(entry.FileName);
     const std::string crc = CrcToText(entry.Crc32);
     if (!IsFolderEntry(member)) TZipRom::Create(file, member, crc, &batch);
     lines.Add(std::string(1, kSepA4) + name + kSepA4 + member + kSepA4 + crc + kSepA4);
@@ -154,13 +162,20 @@ void TPathsList::UseCache(TPath* dir, const std::string& cacheFile,
   SaveCache(updated, cacheFile, appDir, dir->Name, archives);
 }
 
-void TPathsList::ScanRoms(TGamesList& games, bool force) {
+void TPathsList::ScanRoms(TGamesList& games, bool forceAll) {
   ClearAll(true);
   DoStatus("Reading current roms files ...");
   DoProgress(0, 100);
+  // Directories whose archives were being changed when the program stopped:
+  // read from their archives whatever their caches say.
+  TRescanMark mark(games.AppDir);
+  const std::set<std::string> unsettled = mark.Directories();
+  std::vector<std::string> settled;
   std::vector<std::vector<TArchiveStamp>> listings;
   int total = 0;
   for (int d = 0; d < Count(); ++d) {
+    if (unsettled.count(GetPath(d)->Name) && !GetPath(d)->ReadOnly)
+      RemoveLeftovers(GetPath(d)->Name);
     listings.push_back(ListArchives(GetPath(d)->Name));
     total += static_cast<int>(listings.back().size());
   }
@@ -170,6 +185,11 @@ void TPathsList::ScanRoms(TGamesList& games, bool force) {
     TPath* dir = GetPath(d);
     const std::vector<TArchiveStamp>& archives = listings[static_cast<size_t>(d)];
     std::error_code ec;
+    bool force = forceAll;
+    if (unsettled.count(dir->Name)) {
+      force = true;
+      settled.push_back(dir->Name);
+    }
     if (dir->ReadOnly) {
       // Its cache is one of the numbered files in AppDir, told by line 2.
       bool loaded = false;
@@ -209,6 +229,11 @@ void TPathsList::ScanRoms(TGamesList& games, bool force) {
       cacheFile = games.AppDir + "zelkovane" + std::to_string(n) + ".dat";
     }
     SaveCache(lines, cacheFile, games.AppDir, dir->Name, archives);
+  }
+  if (!settled.empty()) {
+    // Their new caches are durable before they are trusted again.
+    SyncFileSystems(settled);
+    mark.Remove(settled);
   }
   ZipRomsByName.AddObjects(std::move(batch.ByName));
   ZipRomsByCrc.AddObjects(std::move(batch.ByCrc));

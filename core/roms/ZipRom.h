@@ -17,6 +17,11 @@ struct TZipRomBatch {
   std::vector<std::pair<std::string, TZipRom*>> ByCrc;
 };
 
+// A member name as the model and the caches keep it, from an archive's
+// entry name ("\" separators): the folders as stored, the file name after
+// the last "\", "/" or ":" lower-cased.
+std::string ScannedMemberName(std::string_view entryName);
+
 // One member of an archive of the rom directories.
 class TZipRom {
  public:

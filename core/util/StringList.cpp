@@ -160,11 +160,35 @@ void TStringListBase::PutObjectAt(std::string_view key, void* object) {
 void TStringListBase::SetString(int index, std::string key) {
   if (Sorted()) throw EListOperationError();
   CheckIndex(index);
+  const int position = index;
   const Leaf* leaf = LeafAt(index);
   Entry& entry = const_cast<Leaf*>(leaf)->at(static_cast<size_t>(index));
+  std::string oldKey = std::move(entry.Key);
   entry.Prefix = FoldedPrefix(key);
   entry.Key = std::move(key);
-  Changed(false);
+  if (!firstIndex_) {
+    Changed(false);
+    return;
+  }
+  // The first-position hash follows the rename instead of being rebuilt
+  // (a rebuild per rename made renaming many keys of a long list
+  // quadratic): the old key's first position moves to its next occurrence,
+  // and the new key's may become this one.
+  const std::string newKey = FoldCase(Strings(position));
+  if (const auto old = firstIndex_->find(FoldCase(oldKey));
+      old != firstIndex_->end() && old->second == position) {
+    int next = -1;
+    for (int i = position + 1; i < count_ && next < 0; ++i)
+      if (SameText(Strings(i), oldKey)) next = i;
+    if (next < 0)
+      firstIndex_->erase(old);
+    else
+      old->second = next;
+  }
+  if (const auto [at, added] = firstIndex_->emplace(newKey, position);
+      !added && at->second > position)
+    at->second = position;
+  Changed(true);
 }
 
 // Walks down to the leaf holding position index (for an insert, the leaf whose

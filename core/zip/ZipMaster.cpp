@@ -6,6 +6,7 @@
 #include <set>
 
 #include "util/TextCompare.h"
+#include "zip/ArchiveEdit.h"
 #include "zip/ZipDirectoryReader.h"
 #include "zip/ZipInput.h"
 #include "zip/ZipLibrary.h"
@@ -20,14 +21,6 @@ bool loadedUnzip = false;
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// A member name as compared: letters folded, "/" spelled "\".
-std::string MemberKey(std::string_view name) {
-  std::string key = FoldCase(name);
-  for (char& c : key)
-    if (c == '/') c = '\\';
-  return key;
 }
 
 std::vector<std::string> Names(const TStrings& list) {

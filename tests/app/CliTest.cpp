@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "AppWorld.h"
+#include "RomWorld.h"
 #include "ZipFixture.h"
 
 namespace {
@@ -245,6 +246,50 @@ TEST_F(Cli, OptionsStoreTheDirectoriesOnlyWhenOneIsWritable) {
   EXPECT_EQ(both.Out, roms + "\n" + missing + "\n");
   EXPECT_NE(Ini().find("RomsPaths=" + roms + ";" + missing + ";\n"), std::string::npos) << Ini();
   EXPECT_EQ(Run("options show").Out, roms + "\n" + missing + "\n");
+}
+
+TEST_F(Cli, RepairPrintsThePlanAndRepairsOnlyWhenConfirmed) {
+  Install();
+  const std::string roms = world.EmuDir + "roms/";
+  zktest::FixtureArchive gamma, alpha;
+  gamma.Members.emplace_back("g1.bin", AppWorld::RomData("g1.bin"));
+  zktest::WriteFile(roms + "gama.zip", zktest::BuildZip(gamma));
+  for (const char* rom : {"a1.bin", "a2.bin"})
+    alpha.Members.emplace_back(rom, AppWorld::RomData(rom));
+  alpha.Members.emplace_back("readme.txt", "not a rom");
+  zktest::WriteFile(roms + "alpha.zip", zktest::BuildZip(alpha));
+  ASSERT_EQ(Run("--yes refresh").Status, 0);
+  const auto before = zktest::Snapshot(roms);
+  const std::string report = world.Dir + ".cache/zelkovane/work/zkreport.txt";
+  const std::string plan = "rename zip " + roms + "gama.zip to " + roms + "gamma.zip\r\n\r\nrom " +
+                           roms + "alpha.zip - readme.txt unknown. (delete)\r\n\r\n";
+
+  // The whole plan, and nothing changed.
+  const CliResult no = Run("--no repair --delete-files --delete-roms");
+  EXPECT_EQ(no.Status, 0) << no.Err;
+  EXPECT_EQ(no.Out, report + "\n" + plan + "Repair ?\n");
+  EXPECT_EQ(zktest::Snapshot(roms), before);
+
+  // A box not given is unchecked: without --delete-roms the unknown member stays.
+  const CliResult keep = Run("--no repair");
+  EXPECT_EQ(keep.Out, report + "\nrename zip " + roms + "gama.zip to " + roms +
+                          "gamma.zip\r\n\r\n\r\nRepair ?\n");
+
+  const CliResult yes = Run("--yes", "repair --delete-roms\nstatus\n");
+  EXPECT_EQ(yes.Status, 0) << yes.Err;
+  EXPECT_NE(
+      yes.Out.find(plan + "Repair ?\nAre you sure you want to delete all bad and useless roms ?\n"),
+      std::string::npos)
+      << yes.Out;
+  EXPECT_NE(yes.Out.find("Complete : 2\nPartly available : 1\nMissing : 0\n"), std::string::npos)
+      << yes.Out;
+  EXPECT_TRUE(fs::exists(roms + "gamma.zip"));
+  EXPECT_FALSE(fs::exists(roms + "gama.zip"));
+
+  const CliResult clean = Run("--yes repair --delete-roms --delete-files");
+  EXPECT_EQ(clean.Status, 0) << clean.Err;
+  EXPECT_EQ(clean.Out, "Your roms directory is clean\n");
+  EXPECT_EQ(Run("repair --delete-everything").Status, 2);
 }
 
 // The stored "RomsPaths": elements up to the first empty one; a value of

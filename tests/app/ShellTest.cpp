@@ -4,9 +4,11 @@
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "AppWorld.h"
+#include "RomWorld.h"
 #include "ZipFixture.h"
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
@@ -40,13 +42,20 @@ struct RecordingDesktop : TDesktop {
   int ProgressShows = 0;
   std::string CountersAtShow;  // the progress counters when last shown
   bool PleaseWaitVisible = false;
+  bool Yes = true;  // the answer to Yes/No questions
+  // The audit dialog's boxes (roms, files) as shown, and the answer: OK
+  // with these boxes, or Cancel when none.
+  std::vector<std::pair<bool, bool>> AuditShown;
+  std::optional<std::pair<bool, bool>> AuditAnswer;
+  std::vector<std::string> Opened;  // files opened in the text editor
   FailingTree Mame;
   TMemoryTreeView In;
 
   TMsgAnswer MessageBox(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
     const char* kinds[] = {"information", "warning", "error", "confirmation"};
     Boxes.push_back(std::string(kinds[static_cast<int>(kind)]) + ": " + text);
-    return buttons == TMsgButtons::YesNo ? TMsgAnswer::Yes : TMsgAnswer::Ok;
+    if (buttons == TMsgButtons::YesNo) return Yes ? TMsgAnswer::Yes : TMsgAnswer::No;
+    return TMsgAnswer::Ok;
   }
   bool ChooseFile(const TFileChooser& chooser, std::string& path) override {
     Choosers.push_back(chooser);
@@ -63,8 +72,15 @@ struct RecordingDesktop : TDesktop {
     return true;
   }
   TModalResult ShowOptions(TformOptions&) override { return TModalResult::Cancel; }
+  TModalResult ShowAudit(TAudit& audit) override {
+    AuditShown.push_back({audit.CBDeleteRoms, audit.CBDeleteFiles});
+    if (!AuditAnswer) return TModalResult::Cancel;
+    audit.CBDeleteRoms = AuditAnswer->first;
+    audit.CBDeleteFiles = AuditAnswer->second;
+    return TModalResult::Ok;
+  }
   void ShowAbout() override {}
-  void OpenTextFile(const std::string&) override {}
+  void OpenTextFile(const std::string& path) override { Opened.push_back(path); }
   TTreeView& MergeTreeView() override { return Mame; }
   TTreeView& TreeViewIn() override { return In; }
   void MainWindowChanged(const TForm1&) override {}
@@ -239,6 +255,71 @@ TEST_F(Shell, OptionsDialogLinesAndOkRules) {
   options.Button3Click();
   EXPECT_TRUE(options.RomsPaths.empty());
   EXPECT_FALSE(options.OKClick());
+}
+
+TEST_F(Shell, RepairCancelledInTheAuditDialogChangesNothing) {
+  Start();
+  zktest::WriteFile(world.EmuDir + "roms/other.zip",
+                    zktest::ReadFile(world.EmuDir + "roms/beta.zip"));
+  const auto before = zktest::Snapshot(world.EmuDir + "roms");
+  form->RepairToolClick();
+  EXPECT_EQ(desktop.AuditShown, (std::vector<std::pair<bool, bool>>{{false, false}}));
+  EXPECT_FALSE(form->PathsList->DeleteRoms);
+  EXPECT_FALSE(form->PathsList->DeleteFiles);
+  EXPECT_TRUE(desktop.Boxes.empty());
+  EXPECT_TRUE(desktop.Opened.empty());
+  EXPECT_EQ(zktest::Snapshot(world.EmuDir + "roms"), before);
+}
+
+TEST_F(Shell, RepairOfACleanCollectionSaysSoAndWritesNoReport) {
+  Start();
+  desktop.AuditAnswer = {{true, false}};
+  desktop.Mame.Select(desktop.Mame.Roots()[0]);
+  form->RepairToolClick();
+  EXPECT_EQ(desktop.Boxes, (std::vector<std::string>{"information: Your roms directory is clean"}));
+  EXPECT_TRUE(desktop.Opened.empty());
+  EXPECT_FALSE(fs::exists(form->Games->WorkDir + "zkreport.txt"));
+  EXPECT_EQ(form->LastRepair, TRepairResult::Done);
+  // The options stay for the run and are shown the next time.
+  EXPECT_TRUE(form->PathsList->DeleteRoms);
+  form->RepairToolClick();
+  EXPECT_EQ(desktop.AuditShown.back(), (std::pair<bool, bool>{true, false}));
+  EXPECT_FALSE(desktop.PleaseWaitVisible);
+  EXPECT_EQ(desktop.Mame.Selected(), nullptr);  // refilled
+}
+
+TEST_F(Shell, RepairShowsTheReportAsksAndRepairsOnlyOnYes) {
+  const std::string roms = world.EmuDir + "roms/";
+  zktest::FixtureArchive gamma;
+  gamma.Members.emplace_back("g1.bin", zktest::AppWorld::RomData("g1.bin"));
+  zktest::WriteFile(roms + "gama.zip", zktest::BuildZip(gamma));
+  Start();
+  const auto before = zktest::Snapshot(roms);
+  const std::string report = form->Games->WorkDir + "zkreport.txt";
+  const std::string expected =
+      "rename zip " + roms + "gama.zip to " + roms + "gamma.zip\r\n\r\n\r\n";
+  desktop.AuditAnswer = {{false, false}};
+  desktop.Yes = false;
+  form->RepairToolClick();
+  EXPECT_EQ(desktop.Opened, (std::vector<std::string>{report}));
+  EXPECT_EQ(zktest::ReadFile(report), expected);
+  EXPECT_EQ(desktop.Boxes, (std::vector<std::string>{"confirmation: Repair ?"}));
+  EXPECT_EQ(zktest::Snapshot(roms), before);
+  EXPECT_EQ(form->LastRepair, TRepairResult::Done);
+
+  desktop.Yes = true;
+  desktop.Boxes.clear();
+  form->RepairToolClick();
+  EXPECT_EQ(desktop.Boxes, (std::vector<std::string>{"confirmation: Repair ?"}));
+  EXPECT_TRUE(fs::exists(roms + "gamma.zip"));
+  EXPECT_FALSE(fs::exists(roms + "gama.zip"));
+  EXPECT_EQ(form->LastRepair, TRepairResult::Done);
+  // The tree shows gamma available now.
+  bool gammaComplete = false;
+  for (const TTreeNode* node : desktop.Mame.Roots())
+    if (static_cast<const TGame*>(node->Object)->Name == "gamma")
+      gammaComplete = static_cast<const TGame*>(node->Object)->Complete;
+  EXPECT_TRUE(gammaComplete);
 }
 
 }  // namespace

@@ -178,5 +178,20 @@ TEST_F(SharedRoms, GamesUsingRomFindsANoDumpRomByItsFileName) {
             (std::vector<std::pair<std::string, TGame*>>{{"pal.6l 0", otherClone->Game}}));
 }
 
+TEST(GamesUsingRomFileName, IsTheTextBeforeTheLastBlank) {
+  // Rom names may hold blanks; the clone's position follows the last one.
+  EXPECT_EQ(GamesUsingRomFileName("three wishes.bin 12"), "three wishes.bin");
+  EXPECT_EQ(GamesUsingRomFileName("a  b.bin 0"), "a  b.bin");
+  EXPECT_EQ(GamesUsingRomFileName("pal.6l 1"), "pal.6l");
+  EXPECT_EQ(GamesUsingRomFileName("noblank"), "noblank");
+  TGamesList games;
+  TGame* game = games.FindOrAddGame("wishes", "Wishes");
+  game->AddClone("wishes", "Wishes")->AddRom(games, "0badcafe", "three wishes.bin");
+  auto list = games.GamesUsingRom("0badcafe");
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(GamesUsingRomFileName(list->Strings(0)), "three wishes.bin");
+}
+
 }  // namespace
 }  // namespace zk

@@ -249,15 +249,14 @@ void WindowsTest::mainWindowLayoutMenusAndToolBars() {
     QCOMPARE(main.MenuAction(command)->icon().cacheKey(), button->icon().cacheKey());
   }
   // The commands that this version cannot run yet are there, disabled.
-  for (TMainWindow::TCommand command :
-       {TMainWindow::Merge, TMainWindow::Report, TMainWindow::Repair}) {
+  for (TMainWindow::TCommand command : {TMainWindow::Merge, TMainWindow::Report}) {
     QVERIFY(!main.ToolButton(command)->isEnabled());
     QVERIFY(!main.MenuAction(command)->isEnabled());
     QVERIFY(!main.PopupAction(command)->isEnabled());
     QVERIFY(main.ToolButton(command)->toolTip().contains("not available"));
   }
   for (TMainWindow::TCommand command :
-       {TMainWindow::Clear, TMainWindow::Refresh, TMainWindow::Play})
+       {TMainWindow::Clear, TMainWindow::Refresh, TMainWindow::Repair, TMainWindow::Play})
     QVERIFY(main.ToolButton(command)->isEnabled());
 
   // Read-only trees.
@@ -494,6 +493,7 @@ void WindowsTest::auditOptionsDialogSetsAndReadsBothBoxes() {
   answers.Then(click("&Ok"));
   answers.Then(click("&Cancel"));
   answers.Then(click(""));
+  answers.Then(click("&Ok"));  // through the window interface, for Repair
 
   QCOMPARE(audit.windowTitle(), QString("Audit"));
   QCOMPARE(audit.size(), QSize(248, 130));
@@ -511,6 +511,10 @@ void WindowsTest::auditOptionsDialogSetsAndReadsBothBoxes() {
     QVERIFY(!program.Desktop.ShowAuditOptions(deleteRoms, deleteFiles));
     QVERIFY(!deleteRoms && deleteFiles);
   }
+  zk::TAudit options;
+  options.CBDeleteFiles = true;
+  QVERIFY(program.Desktop.ShowAudit(options) == zk::TModalResult::Ok);
+  QVERIFY(options.CBDeleteRoms && options.CBDeleteFiles);
   QVERIFY(answers.Done());
 }
 

@@ -83,6 +83,26 @@ TEST(StringList, UnsortedLookupStaysRightOnLongListsThatChange) {
   EXPECT_EQ(list.IndexOf("k7"), -1);
 }
 
+TEST(StringList, RenamesOnALongListKeepTheLookupRight) {
+  // Renames while the lookup index exists: it follows them.
+  TStrings list;
+  for (int i = 0; i < 100; ++i) list.Add("k" + std::to_string(i % 50));
+  ASSERT_EQ(list.IndexOf("k7"), 7);
+  list.SetString(7, "fresh");  // k7 is first at 57 now
+  EXPECT_EQ(list.IndexOf("k7"), 57);
+  EXPECT_EQ(list.IndexOf("FRESH"), 7);
+  list.SetString(57, "k8");  // k7 is gone; k8 stays first at 8
+  EXPECT_EQ(list.IndexOf("k7"), -1);
+  EXPECT_EQ(list.IndexOf("k8"), 8);
+  list.SetString(3, "k9");  // k9 is first at 3 now, k3 at 53
+  EXPECT_EQ(list.IndexOf("k9"), 3);
+  EXPECT_EQ(list.IndexOf("k3"), 53);
+  list.SetString(3, "K9");  // the same key in another case
+  EXPECT_EQ(list.IndexOf("k9"), 3);
+  list.Add("k7");
+  EXPECT_EQ(list.IndexOf("k7"), 100);
+}
+
 TEST(StringList, SortedIgnoringDuplicatesReplacesTheObjectOnAddObject) {
   int a = 1;
   int b = 2;
@@ -247,6 +267,11 @@ TEST_P(StringListModel, BehavesLikeAPlainSequence) {
       const int i = static_cast<int>(rnd() % ref.pairs.size());
       list.Delete(i);
       ref.pairs.erase(ref.pairs.begin() + i);
+    } else if (op < 8 && order == TListOrder::Unsorted && rnd() % 2 == 0) {
+      // A renamed key (the first-position hash follows it).
+      const int i = static_cast<int>(rnd() % ref.pairs.size());
+      list.SetString(i, key);
+      ref.pairs[static_cast<size_t>(i)].first = key;
     } else if (op < 8) {
       const int i = static_cast<int>(rnd() % ref.pairs.size());
       list.SetObject(i, object);
