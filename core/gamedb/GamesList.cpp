@@ -126,4 +126,9 @@ std::unique_ptr<TStringList<TGame>> TGamesList::GamesUsingRom(const std::string&
   return result;
 }
 
+std::string GamesUsingRomFileName(std::string_view key) {
+  const size_t blank = key.rfind(' ');
+  return std::string(blank == std::string_view::npos ? key : key.substr(0, blank));
+}
+
 }  // namespace zk
