@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +59,8 @@ class TPathsList : public TStringList<TPath> {
 
   // Process-wide, set by the application: its error box with an OK button.
   static inline std::function<void(const std::string& text)> ShowErrorBox;
+  // Process-wide, set by the application: its warning box with an OK button.
+  static inline std::function<void(const std::string& text)> ShowWarningBox;
   // Process-wide: whether files can be created and removed in a directory.
   // The default creates and removes a probe file; a missing directory is not
   // writable. Tests replace it (root writes everywhere).
@@ -95,6 +98,21 @@ class TPathsList : public TStringList<TPath> {
   // no-dump rom the CRC of a member found under its file name in an archive
   // of its own set.
   void ScanRoms(TGamesList& games, bool force);
+
+  // Copies every rom of the archives zips that the collection lacks into
+  // the archive of every game that uses it (GamesUsingRom), in the
+  // directory FindTargetPath names, under the file name that game gives it;
+  // appends its line to that directory's cache, files the member in the
+  // model and marks the rom found (a rom without dump takes the member's
+  // CRC). The additions an archive receives are written in one job per
+  // batch; a kill leaves every archive whole and the directories being
+  // changed noted for a rescan (TChangingDirs). Members travel through a
+  // private directory below games.WorkDir that is gone afterwards. EZkError
+  // when a rom would have to be written and no directory is writable.
+  void MergeNewRoms(TGamesList& games, const TStringListBase& zips);
+  // Process-wide: how many bytes of extracted members a merge gathers
+  // before it writes its additions out.
+  static inline std::uint64_t MergeBatchBytes = std::uint64_t{512} << 20;
 
  private:
   // Reads the listed archives of a directory into the model; lines receives

@@ -9,12 +9,14 @@
 // re-reads only archives added or changed since and drops those removed.
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "gamedb/GamesList.h"
 #include "roms/ArchiveStamps.h"
+#include "roms/ChangingDirs.h"
 #include "roms/PathsList.h"
 #include "util/TextCompare.h"
 #include "util/TextFile.h"
@@ -154,7 +156,7 @@ void TPathsList::UseCache(TPath* dir, const std::string& cacheFile,
   SaveCache(updated, cacheFile, appDir, dir->Name, archives);
 }
 
-void TPathsList::ScanRoms(TGamesList& games, bool force) {
+void TPathsList::ScanRoms(TGamesList& games, bool forceAll) {
   ClearAll(true);
   DoStatus("Reading current roms files ...");
   DoProgress(0, 100);
@@ -166,10 +168,16 @@ void TPathsList::ScanRoms(TGamesList& games, bool force) {
   }
   int done = 0;
   TZipRomBatch batch;
+  // A directory whose change was cut short: its cache is not to be trusted.
+  TChangingDirs changing(games.AppDir);
+  const std::set<std::string> unfinished = changing.Noted();
+  std::set<std::string> reread;
   for (int d = 0; d < Count(); ++d) {
     TPath* dir = GetPath(d);
     const std::vector<TArchiveStamp>& archives = listings[static_cast<size_t>(d)];
     std::error_code ec;
+    const bool force = forceAll || unfinished.count(dir->Name) > 0;
+    if (force) reread.insert(dir->Name);
     if (dir->ReadOnly) {
       // Its cache is one of the numbered files in AppDir, told by line 2.
       bool loaded = false;
@@ -212,6 +220,7 @@ void TPathsList::ScanRoms(TGamesList& games, bool force) {
   }
   ZipRomsByName.AddObjects(std::move(batch.ByName));
   ZipRomsByCrc.AddObjects(std::move(batch.ByCrc));
+  if (!unfinished.empty()) changing.Forget(reread);
   AdoptNoDumpCrcs(games);
 }
 void TPathsList::AdoptNoDumpCrcs(TGamesList& games) {
