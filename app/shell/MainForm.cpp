@@ -4,6 +4,7 @@
 
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
+#include "newroms/SrcRomList.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsFile.h"
 #include "platform/WorkDirs.h"
@@ -23,6 +24,10 @@ TForm1::TForm1(TDesktop& desktop)
   TGamesList::OnFatalError = errorBox;
   TGamesList::OnTerminate = [&desktop] { desktop.Terminate(); };
   TPathsList::ShowErrorBox = errorBox;
+  TPathsList::ShowWarningBox = [&desktop](const std::string& text) {
+    desktop.MessageBox(text, TMsgKind::Warning, TMsgButtons::Ok);
+  };
+  TSrcRomList::ShowErrorBox = errorBox;
   TZipMaster::ShowMessageBox = errorBox;
   OnRestoreMainWindow = [&desktop] { desktop.RestoreMainWindow(); };
 
@@ -32,6 +37,7 @@ TForm1::TForm1(TDesktop& desktop)
   FirstShow = true;
   Games = std::make_unique<TGamesList>(dirs.AppDir, dirs.WorkDir);
   PathsList = std::make_unique<TPathsList>();
+  SrcRomList = std::make_unique<TSrcRomList>();
   DropZoneList = {texts::kDropZoneHint};
   StatusPanels = {texts::kPanelFile, texts::kPanelRom, texts::kPanelCrc, ""};
   CbFilterSrc = 0;
@@ -39,6 +45,7 @@ TForm1::TForm1(TDesktop& desktop)
 }
 
 TForm1::~TForm1() {
+  SrcRomList.reset();
   Games.reset();
   PathsList.reset();
   Settings.reset();
@@ -46,6 +53,8 @@ TForm1::~TForm1() {
   TGamesList::OnFatalError = nullptr;
   TGamesList::OnTerminate = nullptr;
   TPathsList::ShowErrorBox = nullptr;
+  TPathsList::ShowWarningBox = nullptr;
+  TSrcRomList::ShowErrorBox = nullptr;
   TZipMaster::ShowMessageBox = nullptr;
   OnRestoreMainWindow = nullptr;
 }

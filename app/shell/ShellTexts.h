@@ -33,6 +33,9 @@ inline constexpr const char* kMameCfgNotFound = "Mame.cfg not found";
 inline constexpr const char* kSelectOnePath = "You must select at least one path on your HD.";
 
 inline constexpr const char* kDropZoneHint = "Drop zipped roms here...";
+inline constexpr const char* kMergeConfirm =
+    "The new roms will now be copied in the mame rom directory";
+inline constexpr const char* kSrcReportFile = "srcreport.txt";  // in the work directory
 
 // Status bar panels.
 inline constexpr const char* kPanelFile = "file :";
