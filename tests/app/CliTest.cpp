@@ -301,3 +301,67 @@ TEST_F(Cli, TheDemonstrationShowsEveryState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The account's new roms: ab2.bin, alphab's own rom missing from alpha.zip.
+struct CliNewRoms : Cli {
+  void DropArchive() const {
+    zktest::FixtureArchive one;
+    one.Members.emplace_back("ab2.bin", AppWorld::RomData("ab2.bin"));
+    one.Members.emplace_back("mystery.bin", "?");
+    zktest::WriteFile(world.Dir + "one.zip", zktest::BuildZip(one));
+    zktest::WriteFile(world.Dir + "notes.txt", "text");
+  }
+};
+
+TEST_F(CliNewRoms, DropReportTreesMergeAndClearInOneRun) {
+  Install();
+  DropArchive();
+  const CliResult run = Run("--yes",
+                            "drop one.zip notes.txt\nreport\nnewtree\nnewtree new\nmerge\nstatus\n"
+                            "newtree\nclear\nreport\nnewtree all\n");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, world.Dir + ".cache/zelkovane/work/srcreport.txt\n" + "File " + world.Dir +
+                         "one.zip:\n" +
+                         "     ab2.bin: used in Alpha One (bootleg)\n"
+                         "**** mystery.bin: Unknown rom file\n"
+                         "\n"
+                         "[1] Alpha One\n"
+                         "  [1] Alpha One (bootleg)\n"
+                         "    [0] a1.bin\n"
+                         "    [2] ab2.bin\n"
+                         "Alpha One\n"
+                         "  Alpha One (bootleg)\n"
+                         "    ab2.bin\n"
+                         "The new roms will now be copied in the mame rom directory\n"
+                         "Mame.exe : " +
+                         Exe() +
+                         "\n"
+                         "Version : M.A.M.E. v0.37b1\n"
+                         "Sets : 3\nClones : 4\nRoms : 6\n"
+                         "Complete : 2\nPartly available : 0\nMissing : 1\n");
+  // The next run starts from the caches the merge wrote.
+  EXPECT_NE(Run("status").Out.find("Complete : 2\nPartly available : 0\nMissing : 1\n"),
+            std::string::npos);
+}
+
+TEST_F(CliNewRoms, MergeAnsweredNoChangesNothingAndWordsAreChecked) {
+  Install();
+  DropArchive();
+  const std::string alpha = zktest::ReadFile(world.EmuDir + "roms/alpha.zip");
+  const CliResult no = Run("--no", "drop one.zip\nmerge\n");
+  EXPECT_EQ(no.Status, 0) << no.Err;
+  EXPECT_EQ(no.Out, "The new roms will now be copied in the mame rom directory\n");
+  EXPECT_EQ(zktest::ReadFile(world.EmuDir + "roms/alpha.zip"), alpha);
+  for (const char* args : {"drop", "newtree sideways", "newtree all new", "merge now"})
+    EXPECT_EQ(Run(args).Status, 2) << args;
+  // An archive that cannot be read is reported, and the drop fails.
+  zktest::WriteFile(world.Dir + "bad.zip", "no archive");
+  const CliResult bad = Run("drop bad.zip");
+  EXPECT_EQ(bad.Status, 1);
+  EXPECT_EQ(bad.Err, "File \"bad.zip\": This archive is not a valid Zip archive\n");
+}
+
+}  // namespace
