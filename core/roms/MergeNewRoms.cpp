@@ -336,23 +336,41 @@ void TRomMerge::Flush() {
     dirs.insert(add.Dir);
   }
   changing_.Note(dirNames);
-  for (size_t t = 0; t < targets.size(); ++t) {
-    const std::string& target = targets[t];
-    paths_.DoStatus("Writing " + ExtractName(target) + " ...");
-    paths_.DoProgress(static_cast<int>(t), static_cast<int>(targets.size()));
-    const std::vector<size_t>& adds = byTarget[target];
-    std::vector<std::pair<std::string, std::string>> files;
-    files.reserve(adds.size());
-    for (size_t a : adds) files.emplace_back(pending[a].File, pending[a].Name);
-    std::string error;
-    std::vector<bool> done;
-    ziplib::AddFilesAs(target, files, mergeZip_.AddCompLevel, error, &done);
-    // What did not reach the archive is taken back, latest first, and each
-    // such member is warned about in the order it was met.
-    for (size_t i = adds.size(); i-- > 0;)
-      if (!done[i]) Undo(pending[adds[i]]);
-    for (size_t i = 0; i < adds.size(); ++i)
-      if (!done[i]) Warn("File " + pending[adds[i]].Member + ": Zip problem... not copied.");
+  size_t written = 0;  // targets whose job has run
+  try {
+    for (size_t t = 0; t < targets.size(); ++t) {
+      const std::string& target = targets[t];
+      paths_.DoStatus("Writing " + ExtractName(target) + " ...");
+      paths_.DoProgress(static_cast<int>(t), static_cast<int>(targets.size()));
+      const std::vector<size_t>& adds = byTarget[target];
+      std::vector<std::pair<std::string, std::string>> files;
+      files.reserve(adds.size());
+      for (size_t a : adds) files.emplace_back(pending[a].File, pending[a].Name);
+      std::string error;
+      std::vector<bool> done;
+      ziplib::AddFilesAs(target, files, mergeZip_.AddCompLevel, error, &done);
+      written = t + 1;
+      // What did not reach the archive is taken back, latest first, and
+      // each such member is warned about in the order it was met.
+      for (size_t i = adds.size(); i-- > 0;)
+        if (!done[i]) Undo(pending[adds[i]]);
+      for (size_t i = 0; i < adds.size(); ++i)
+        if (!done[i]) Warn("File " + pending[adds[i]].Member + ": Zip problem... not copied.");
+    }
+  } catch (...) {
+    // An error ends the writing: what was not written is taken back, and
+    // the caches are brought in step with the archives when they can be.
+    for (size_t t = targets.size(); t-- > written;) {
+      const std::vector<size_t>& adds = byTarget[targets[t]];
+      for (size_t i = adds.size(); i-- > 0;) Undo(pending[adds[i]]);
+    }
+    try {
+      for (TPath* dir : dirs) CacheOf(dir).Save();
+      changing_.Forget(dirNames);
+    } catch (...) {
+    }
+    RemoveExtractDir();
+    throw;
   }
   for (TPath* dir : dirs) CacheOf(dir).Save();
   changing_.Forget(dirNames);

@@ -139,6 +139,16 @@ const MergeCase kCases[] = {
      {{"roms/beta.zip", {"b1.bin=B1"}}},
      {{"roms", {"|beta.zip|b1.bin|B1|"}}},
      {"error: File \"bad.zip\": This archive is not a valid Zip archive"}},
+    // Without clearing after the counting pass, the error of bad.zip would
+    // reject one.zip.
+    {"AnErrorOfTheCountingPassDoesNotRejectTheFirstArchive",
+     {"roms"},
+     {{"drops/one.zip", {Rom("b1.bin", "B1")}}, {"drops/bad.zip", {}}},
+     {},
+     {"drops/one.zip", "drops/bad.zip"},
+     {{"roms/beta.zip", {"b1.bin=B1"}}},
+     {{"roms", {"|beta.zip|b1.bin|B1|"}}},
+     {"error: File \"bad.zip\": This archive is not a valid Zip archive"}},
     {"AMemberThatCannotBeExtractedIsSkipped",
      {"roms"},
      {{"drops/one.zip", {Damaged("t.bin"), Rom("b2.bin", "B2")}}},
@@ -458,6 +468,37 @@ TEST_F(MergeSteps, ARomWithoutDumpIsFoundUnderItsNewCrcAfterwards) {
   EXPECT_EQ(pal->Crc, zktest::RomCrc("P"));
   EXPECT_EQ(games->Roms.IndexOf(kNoDumpCrc), -1);
   EXPECT_EQ(paths.ZipRomsByCrc.IndexOf(zktest::RomCrc("P")), 0);
+}
+
+// An error in the middle of the writing (here from the status line) ends
+// the merge with the model, the caches and the archives in step.
+TEST_F(MergeSteps, AnErrorWhileWritingLeavesModelCachesAndArchivesInStep) {
+  Collection({"roms"});
+  zktest::WriteArchive(dir + "roms/alpha.zip", {Rom("a1.bin", "A1")});
+  zktest::WriteArchive(dir + "drops/one.zip", {Rom("b1.bin", "B1"), Rom("g1.bin", "G1")});
+  Start();
+  paths.OnStatus = [](const std::string& text) {
+    if (text == "Writing gamma.zip ...") throw EZkError("the window went away");
+  };
+  EXPECT_THROW(MergeDrop(), EZkError);
+  EXPECT_EQ(WorkEntries(), Lines{});
+  EXPECT_EQ(Members(dir + "roms/beta.zip"), Lines{"b1.bin=B1"});
+  EXPECT_FALSE(fs::exists(dir + "roms/gamma.zip"));
+  EXPECT_TRUE(TChangingDirs(games->AppDir).Noted().empty());
+  TRom* g1 = nullptr;
+  ASSERT_TRUE(games->Roms.Lookup(zktest::RomCrc("G1"), g1));
+  EXPECT_EQ(g1->Status, kRomNotFound);
+  paths.OnStatus = nullptr;
+  const Lines merged = ModelMembers();
+  const Lines cache = CacheLines("roms");
+  paths.ClearAll(true);
+  paths.ScanRoms(*games, false);  // from the cache
+  EXPECT_EQ(ModelMembers(), merged);
+  paths.ScanRoms(*games, true);
+  EXPECT_EQ(ModelMembers(), merged);
+  const Lines rescanned = CacheLines("roms");
+  EXPECT_EQ(std::set<std::string>(cache.begin(), cache.end()),
+            std::set<std::string>(rescanned.begin(), rescanned.end()));
 }
 
 }  // namespace
