@@ -348,7 +348,9 @@ void TRomMerge::Flush() {
       for (size_t a : adds) files.emplace_back(pending[a].File, pending[a].Name);
       std::string error;
       std::vector<bool> done;
-      ziplib::AddFilesAs(target, files, mergeZip_.AddCompLevel, error, &done);
+      // A member already there is never replaced: that rom would be lost.
+      ziplib::AddFilesAs(target, files, mergeZip_.AddCompLevel, error, &done,
+                         ziplib::TSameName::Keep);
       written = t + 1;
       // What did not reach the archive is taken back, latest first, and
       // each such member is warned about in the order it was met.

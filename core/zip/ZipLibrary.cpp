@@ -167,7 +167,7 @@ int AddFiles(const std::string& archive, const std::vector<std::string>& files, 
 
 int AddFilesAs(const std::string& archive,
                const std::vector<std::pair<std::string, std::string>>& filesAndNames, int level,
-               std::string& error, std::vector<bool>* added) {
+               std::string& error, std::vector<bool>* added, TSameName sameName) {
   if (added) added->assign(filesAndNames.size(), false);
   Archive za = OpenArchive(archive, ZIP_CREATE, error);
   if (!za) return 0;
@@ -178,8 +178,9 @@ int AddFilesAs(const std::string& archive,
     if (!IsRegularFile(file)) continue;
     zip_source_t* source = zip_source_file(za.get(), file.c_str(), 0, 0);
     if (!source) continue;
+    const zip_flags_t replace = sameName == TSameName::Replace ? ZIP_FL_OVERWRITE : 0;
     const zip_int64_t index =
-        zip_file_add(za.get(), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+        zip_file_add(za.get(), name.c_str(), source, replace | ZIP_FL_ENC_GUESS);
     if (index < 0) {
       zip_source_free(source);
       continue;

@@ -35,17 +35,22 @@ int ExtractMembers(const std::string& archive, std::uint64_t expectedCount,
 int AddFiles(const std::string& archive, const std::vector<std::string>& files, int level,
              std::string& error);
 
+// What an addition does to a member of the same name.
+enum class TSameName { Replace, Keep };
+
 // Stores each file under the name paired with it, in one job: the archive
 // is written once, whole, whatever the number of files. Otherwise as
-// AddFiles: compressed at level (stored for already-packed extensions), a
-// member of the same name replaced, a later pair of the same name replacing
-// an earlier one, the archive created when missing, missing files skipped.
-// Returns the number of files added, 0 when the archive could not be
-// written (it is then left as it was); added, when given, tells for each
-// pair whether it is in the archive now.
+// AddFiles: compressed at level (stored for already-packed extensions), the
+// archive created when missing, missing files skipped. A member of the same
+// name (one already there, or an earlier pair) is replaced, or with
+// TSameName::Keep kept, the pair being skipped. Returns the number of files
+// added, 0 when the archive could not be written (it is then left as it
+// was); added, when given, tells for each pair whether it is in the archive
+// now.
 int AddFilesAs(const std::string& archive,
                const std::vector<std::pair<std::string, std::string>>& filesAndNames, int level,
-               std::string& error, std::vector<bool>* added = nullptr);
+               std::string& error, std::vector<bool>* added = nullptr,
+               TSameName sameName = TSameName::Replace);
 
 // Whether archive can be opened for a change (a missing archive can: the
 // change creates it).

@@ -174,6 +174,17 @@ const MergeCase kCases[] = {
      {"drops/one.zip"},
      {},
      {}},
+    // The archive's a2.bin is some other file: it stays, the rom is not
+    // copied over it.
+    {"AMemberOfTheSameNameIsNeverReplaced",
+     {"roms"},
+     {{"roms/alpha.zip", {Rom("a1.bin", "A1"), Rom("a2.bin", "Q")}},
+      {"drops/one.zip", {Rom("a2.bin", "A2"), Rom("b1.bin", "B1")}}},
+     {},
+     {"drops/one.zip"},
+     {{"roms/beta.zip", {"b1.bin=B1"}}},
+     {{"roms", {"|alpha.zip|a1.bin|A1|", "|alpha.zip|a2.bin|Q|", "|beta.zip|b1.bin|B1|"}}},
+     {"warning: File a2.bin: Zip problem... not copied."}},
     {"AnArchiveKeepsItsSpellingOnDisk",
      {"roms"},
      {{"roms/Alpha.zip", {Rom("a1.bin", "A1")}}, {"drops/one.zip", {Rom("a2.bin", "A2")}}},
@@ -190,7 +201,7 @@ const MergeCase kCases[] = {
      {{"roms", {"|alpha.zip|a2.bin|A2|"}}}},
 };
 
-const Lines kLabels = {"A1", "A2", "AB2", "B1", "B2", "G1", "S", "E1", "W", "P", "E9"};
+const Lines kLabels = {"A1", "A2", "AB2", "B1", "B2", "G1", "S", "E1", "W", "P", "E9", "Q"};
 
 // The database's CRC for a label ("T": the damaged member's header CRC).
 std::string LabelCrc(const std::string& label) {

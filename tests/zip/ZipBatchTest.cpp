@@ -43,6 +43,23 @@ TEST(ZipBatch, AddFilesAsWritesEveryPairInOneJobTheLastOfANameWinning) {
   EXPECT_FALSE(fs::exists(dir + "new.zip"));
 }
 
+TEST(ZipBatch, KeepingMembersOfTheSameNameSkipsThePairsThatWouldReplaceThem) {
+  const std::string dir = zktest::FreshDir("zk_zip_batch_keep");
+  zktest::WriteArchive(dir + "t.zip", {zktest::Rom("old.bin", "O")});
+  zktest::WriteFile(dir + "1", zktest::RomData("N1"));
+  zktest::WriteFile(dir + "2", zktest::RomData("N2"));
+  std::string error;
+  std::vector<bool> added;
+  EXPECT_EQ(AddFilesAs(dir + "t.zip",
+                       {{dir + "1", "old.bin"}, {dir + "1", "new.bin"}, {dir + "2", "new.bin"}}, 9,
+                       error, &added, TSameName::Keep),
+            1);
+  EXPECT_EQ(added, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(zktest::ArchiveMembers(dir + "t.zip"),
+            (std::vector<std::string>{"old.bin=" + zktest::RomCrc("O"),
+                                      "new.bin=" + zktest::RomCrc("N1")}));
+}
+
 TEST(ZipBatch, AReaderExtractsManyMembersFromOneOpeningAndRefusesDamagedData) {
   const std::string dir = zktest::FreshDir("zk_zip_batch_read");
   zktest::FixtureMember damaged = zktest::Rom("bad.bin", "D");
