@@ -1,6 +1,10 @@
 // The "New roms" tree: what the dropped archives bring, under the member
 // games that use it. Set and member nodes are found through GameNodes and
 // CloneNodes, rom nodes through RomNodes, never by walking the tree.
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
 #include "newroms/SrcRomList.h"
@@ -77,18 +81,24 @@ void TGamesList::FillSrcTreeAll(TTreeView& tree, const TSrcRomList& srcRoms) {
   ReportProgress(0, 100);
   tree.BeginUpdate();
   const int count = srcRoms.Count();
+  // Rom nodes are filed all at once (the order of filing them one by one).
+  std::vector<std::pair<std::string, TTreeNode*>> romNodes;
+  // A member game met again (it uses several new roms) is done already.
+  std::unordered_set<const TClone*> done;
   for (int r = 0; r < count; ++r) {
     ReportProgress(r, count);
     for (auto user : srcRoms.Objects(r)->Rom->Clones) {
+      if (!done.insert(user.Object).second) continue;
       TTreeNode* member = SrcMemberNode(tree, user.Object);
       if (!member->Children.empty()) continue;
       for (auto item : user.Object->Roms) {
         TRom* rom = item.Object;
         TTreeNode* node = tree.AddChild(member, item.Key, 0, rom);
-        RomNodes.AddObject(rom->NoDump ? item.Key : rom->Crc, node);
+        romNodes.emplace_back(rom->NoDump ? item.Key : rom->Crc, node);
       }
     }
   }
+  RomNodes.AddObjects(std::move(romNodes));
   // The roms the dropped archives bring, under every member that lists them.
   for (int r = 0; r < count; ++r) {
     const TSrcRom* src = srcRoms.Objects(r);
@@ -120,6 +130,7 @@ void TGamesList::FillSrcTreeNew(TTreeView& tree, const TSrcRomList& srcRoms) {
   ReportStatus("Loading tree view...");
   tree.BeginUpdate();
   const int count = srcRoms.Count();
+  std::vector<std::pair<std::string, TTreeNode*>> romNodes;
   for (int r = 0; r < count; ++r) {
     ReportProgress(r, count);
     const TSrcRom* src = srcRoms.Objects(r);
@@ -128,9 +139,10 @@ void TGamesList::FillSrcTreeNew(TTreeView& tree, const TSrcRomList& srcRoms) {
     for (auto user : rom->Clones) {
       TTreeNode* member = SrcMemberNode(tree, user.Object);
       TTreeNode* node = tree.AddChild(member, NameInClone(user.Object, rom, src->Crc), 0, rom);
-      RomNodes.AddObject(rom->Crc, node);
+      romNodes.emplace_back(rom->Crc, node);
     }
   }
+  RomNodes.AddObjects(std::move(romNodes));
   RemovePictures(tree.Roots());
   tree.SortAlphabetically();
   tree.EndUpdate();
