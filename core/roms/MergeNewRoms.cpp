@@ -68,6 +68,14 @@ void Rekey(TGamesList& games, TRom* rom, const std::string& crc) {
   games.Roms.PutObject(rom->Crc, rom);
 }
 
+// Whether the archive holds a member of that name (the model keeps file
+// names in lower case, as the game list does).
+bool HoldsName(const TFile* archive, const std::string& name) {
+  for (auto member : archive->Roms)
+    if (member.Object->Name == name) return true;
+  return false;
+}
+
 void DeleteFromList(TStringList<TZipRom>& list, const TZipRom* member, const std::string& key) {
   if (const int at = list.IndexOfObject(key, member); at >= 0) list.Delete(at);
 }
@@ -140,6 +148,8 @@ class TRomMerge {
   std::map<std::string, bool> writable_;
   std::map<TPath*, std::unique_ptr<TCacheEditor>> caches_;
   std::unordered_map<TRom*, TRomBefore> romsBefore_;
+  // "archive: name" of each addition refused to keep a member of that name.
+  std::vector<std::string> kept_;
 };
 
 void TRomMerge::RemoveStaleExtractDirs() {
@@ -191,6 +201,19 @@ void TRomMerge::Run(const TStringListBase& zips) {
     throw;
   }
   Flush();
+  if (!kept_.empty()) {
+    // One message for them all: a parent and its clones can bring many.
+    std::string names;
+    for (size_t i = 0; i < kept_.size() && i < 5; ++i) names += (i ? ", " : "") + kept_[i];
+    if (kept_.size() > 5) names += ", ...";
+    Warn(kept_.size() == 1
+             ? "1 new rom was not copied: its archive already holds another file of that name (" +
+                   names + ")."
+             : std::to_string(kept_.size()) +
+                   " new roms were not copied: their archives already hold other files of those "
+                   "names (" +
+                   names + ").");
+  }
 }
 
 bool TRomMerge::MergeArchive(const std::string& archive) {
@@ -268,6 +291,13 @@ bool TRomMerge::AddDestinations(TRom* rom, const std::string& member, const std:
     const int listed = dir->Files.IndexOf(zipName);
     const std::string archive = listed >= 0 ? dir->Files.Strings(listed) : zipName;
     const std::string target = dir->Name + archive;
+    // A member of that name already there (or merged a moment ago: a parent
+    // and its clone may list different roms under one name) is kept; that
+    // rom would be lost otherwise.
+    if (listed >= 0 && HoldsName(dir->Files.Objects(listed), name)) {
+      kept_.push_back(archive + ": " + name);
+      continue;
+    }
     if (!TargetWritable(target)) {
       Warn("File " + member + ": Zip problem... not copied.");
       continue;

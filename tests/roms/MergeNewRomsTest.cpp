@@ -184,7 +184,20 @@ const MergeCase kCases[] = {
      {"drops/one.zip"},
      {{"roms/beta.zip", {"b1.bin=B1"}}},
      {{"roms", {"|alpha.zip|a1.bin|A1|", "|alpha.zip|a2.bin|Q|", "|beta.zip|b1.bin|B1|"}}},
-     {"warning: File a2.bin: Zip problem... not copied."}},
+     {"warning: 1 new rom was not copied: its archive already holds another file of that name "
+      "(alpha.zip: a2.bin)."}},
+    // iota and its clone list different roms as prg.bin; the archive can
+    // hold one.
+    {"AParentAndItsCloneCannotBothHaveTheirRomUnderOneName",
+     {"roms"},
+     {{"drops/one.zip", {Rom("prg.bin", "I1"), Rom("clone.bin", "I2"), Rom("x", "I3")}},
+      {"drops/two.zip", {Rom("y", "I4"), Rom("a2.bin", "A2")}}},
+     {},
+     {"drops/one.zip", "drops/two.zip"},
+     {{"roms/iota.zip", {"prg.bin=I1", "sub.bin=I3"}}, {"roms/alpha.zip", {"a2.bin=A2"}}},
+     {{"roms", {"|iota.zip|sub.bin|I3|", "|iota.zip|prg.bin|I1|", "|alpha.zip|a2.bin|A2|"}}},
+     {"warning: 2 new roms were not copied: their archives already hold other files of those "
+      "names (iota.zip: prg.bin, iota.zip: sub.bin)."}},
     {"AnArchiveKeepsItsSpellingOnDisk",
      {"roms"},
      {{"roms/Alpha.zip", {Rom("a1.bin", "A1")}}, {"drops/one.zip", {Rom("a2.bin", "A2")}}},
@@ -201,7 +214,8 @@ const MergeCase kCases[] = {
      {{"roms", {"|alpha.zip|a2.bin|A2|"}}}},
 };
 
-const Lines kLabels = {"A1", "A2", "AB2", "B1", "B2", "G1", "S", "E1", "W", "P", "E9", "Q"};
+const Lines kLabels = {"A1", "A2", "AB2", "B1", "B2", "G1", "S",  "E1",
+                       "W",  "P",  "E9",  "Q",  "I1", "I2", "I3", "I4"};
 
 // The database's CRC for a label ("T": the damaged member's header CRC).
 std::string LabelCrc(const std::string& label) {
@@ -222,6 +236,11 @@ struct MergeFixture : zktest::GamesInDirs {
     TGame* eta = games->FindOrAddGame("eta", "Eta Seven");
     eta->AddClone("eta", "Eta Seven")->AddRom(*games, LabelCrc("E9"), "eta.bin");
     eta->AddClone("etab", "Eta Seven (clone)")->AddRom(*games, kNoDumpCrc, "eta.bin");
+    TGame* iota = games->FindOrAddGame("iota", "Iota Nine");
+    iota->AddClone("iota", "Iota Nine")->AddRom(*games, LabelCrc("I1"), "prg.bin");
+    iota->AddClone("iota", "Iota Nine")->AddRom(*games, LabelCrc("I3"), "sub.bin");
+    iota->AddClone("iotab", "Iota Nine (set 2)")->AddRom(*games, LabelCrc("I2"), "prg.bin");
+    iota->AddClone("iotab", "")->AddRom(*games, LabelCrc("I4"), "sub.bin");
     games->FindOrAddGame("theta", "Theta Eight")
         ->AddClone("theta", "Theta Eight")
         ->AddRom(*games, LabelCrc("T"), "t.bin");
