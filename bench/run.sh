@@ -13,3 +13,4 @@ bench/gamelist.sh
 bench/roms.sh
 bench/start.sh
 bench/qt.sh
+bench/merge.sh
