@@ -12,10 +12,14 @@
 // archive that cannot be written takes back exactly what was recorded for
 // it and warns for each of its members.
 //
-// Crash safety: the directories of a batch are noted (TChangingDirs) before
-// its first archive is written and forgotten after its last cache is
-// written, so a kill in between makes the next scan read those directories'
-// archives instead of trusting their caches.
+// Crash safety: an archive is written whole or not at all (libzip writes a
+// temporary file and renames it). After a batch's archives its caches are
+// written, then the stamps of the archives written, so that the next start
+// trusts them without reading them. A kill before that leaves archives that
+// differ from their stamps, which the next start reads again; for a
+// directory without stamps (a cache of an earlier version), the directories
+// of a batch are noted (TChangingDirs) before its first archive is written
+// and forgotten after the stamps, and a noted directory is read again.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -29,6 +33,7 @@
 
 #include "gamedb/GamesList.h"
 #include "newroms/SrcRomList.h"
+#include "roms/ArchiveStamps.h"
 #include "roms/CacheEditor.h"
 #include "roms/ChangingDirs.h"
 #include "roms/PathsList.h"
@@ -86,6 +91,7 @@ struct TPendingAdd {
   std::string File;    // the extracted member
   std::string Name;    // its name in the archive
   TPath* Dir = nullptr;
+  std::string ArchiveName;  // the target's name in Dir
   TCacheEditor::Handle Line;
   TRom* Rom = nullptr;
   TFile* Archive = nullptr;
@@ -124,6 +130,8 @@ class TRomMerge {
   // Writes the gathered additions, archive by archive, then the caches.
   void Flush();
   void Undo(const TPendingAdd& add);
+  // Brings the stamps of the archives written up to date.
+  void UpdateStamps(const std::vector<const TPendingAdd*>& written);
   std::string ExtractDir();
   void RemoveExtractDir();
   void RemoveStaleExtractDirs();
@@ -307,6 +315,7 @@ bool TRomMerge::AddDestinations(TRom* rom, const std::string& member, const std:
     add.File = file;
     add.Name = name;
     add.Dir = dir;
+    add.ArchiveName = archive;
     add.Line = CacheOf(dir).Insert(archive, CacheLine(archive, name, crc));
     add.Rom = rom;
     TRomBefore& before =
@@ -366,6 +375,7 @@ void TRomMerge::Flush() {
     dirs.insert(add.Dir);
   }
   changing_.Note(dirNames);
+  std::vector<const TPendingAdd*> added;
   size_t written = 0;  // targets whose job has run
   try {
     for (size_t t = 0; t < targets.size(); ++t) {
@@ -387,6 +397,8 @@ void TRomMerge::Flush() {
       for (size_t i = adds.size(); i-- > 0;)
         if (!done[i]) Undo(pending[adds[i]]);
       for (size_t i = 0; i < adds.size(); ++i)
+        if (done[i]) added.push_back(&pending[adds[i]]);
+      for (size_t i = 0; i < adds.size(); ++i)
         if (!done[i]) Warn("File " + pending[adds[i]].Member + ": Zip problem... not copied.");
     }
   } catch (...) {
@@ -405,8 +417,27 @@ void TRomMerge::Flush() {
     throw;
   }
   for (TPath* dir : dirs) CacheOf(dir).Save();
+  UpdateStamps(added);
   changing_.Forget(dirNames);
   RemoveExtractDir();
+}
+
+void TRomMerge::UpdateStamps(const std::vector<const TPendingAdd*>& written) {
+  // The archives written are now as the caches describe them. Without
+  // stamps (a cache of an earlier version) the next start vouches for the
+  // cache's archives itself.
+  std::map<TPath*, std::set<std::string>> archives;
+  for (const TPendingAdd* add : written) archives[add->Dir].insert(add->ArchiveName);
+  for (const auto& [dir, names] : archives) {
+    TArchiveStampMap stamps;
+    if (!ReadArchiveStamps(games_.AppDir, dir->Name, stamps)) continue;
+    for (const std::string& name : names)
+      if (TArchiveStamp stamp; StampArchive(dir->Name, name, stamp)) stamps[name] = stamp;
+    std::vector<TArchiveStamp> all;
+    all.reserve(stamps.size());
+    for (auto& [name, stamp] : stamps) all.push_back(std::move(stamp));
+    WriteArchiveStamps(games_.AppDir, dir->Name, all);
+  }
 }
 
 void TRomMerge::Undo(const TPendingAdd& add) {

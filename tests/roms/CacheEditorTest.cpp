@@ -106,8 +106,9 @@ struct UnfinishedChange : zktest::GamesInDirs {
   UnfinishedChange() : GamesInDirs("zk_unfinished_change") {}
 };
 
-// An archive written, its cache line not yet: the next scan reads the
-// noted directory's archives, the others from their caches.
+// An archive written, its cache line not yet, and no stamps to tell (a
+// cache of an earlier version): the next scan reads the noted directory's
+// archives, the others stand as their caches say.
 TEST_F(UnfinishedChange, TheNextScanRereadsANotedDirectory) {
   TPathsList::WriteProbe = [](const std::string& d) { return fs::is_directory(d); };
   const std::string one = dir + "one/";
@@ -121,12 +122,16 @@ TEST_F(UnfinishedChange, TheNextScanRereadsANotedDirectory) {
   paths.AddPath(two);
   paths.ScanRoms(*games, false);
   EXPECT_EQ(paths.ZipRomsByCrc.Count(), 2);
-  zktest::WriteFile(one + "new.zip", zktest::BuildZip({{{"n.bin", "N"}}, "", "", ""}));
-  zktest::WriteFile(two + "new.zip", zktest::BuildZip({{{"m.bin", "M"}}, "", "", ""}));
+  zktest::WriteFile(one + "a.zip",
+                    zktest::BuildZip({{{"a.bin", "A"}, {"n.bin", "N"}}, "", "", ""}));
+  zktest::WriteFile(two + "b.zip",
+                    zktest::BuildZip({{{"b.bin", "B"}, {"m.bin", "M"}}, "", "", ""}));
+  fs::remove_all(games->AppDir + "stamps");
   TChangingDirs(games->AppDir).Note({one});
   paths.ScanRoms(*games, false);
-  EXPECT_EQ(paths.ZipRomsByCrc.Count(), 3);  // one's new archive seen, two's not
+  EXPECT_EQ(paths.ZipRomsByCrc.Count(), 3);  // one's changed archive read, two's not
   EXPECT_NE(zktest::ReadFile(one + "zelkovane.dat").find("n.bin"), std::string::npos);
+  EXPECT_EQ(zktest::ReadFile(two + "zelkovane.dat").find("m.bin"), std::string::npos);
   EXPECT_TRUE(TChangingDirs(games->AppDir).Noted().empty());
   TPathsList::WriteProbe = nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "GamesInDirs.h"
 #include "SmallGames.h"
+#include "roms/ArchiveStamps.h"
 #include "roms/ChangingDirs.h"
 #include "roms/PathsList.h"
 #include "util/Errors.h"
@@ -479,6 +480,12 @@ TEST_F(MergeSteps, StatusAndProgressFollowTheMembersThenTheWrites) {
                              "Copying one.zip - x.bin ...", "Writing beta.zip ...",
                              "Writing gamma.zip ..."}));
   EXPECT_EQ(progress, (std::vector<int>{0, 25, 50, 75, 0, 50}));
+  // The archives written are vouched for: the next start reads none.
+  TArchiveStampMap stamps;
+  ASSERT_TRUE(ReadArchiveStamps(games->AppDir, dir + "roms/", stamps));
+  EXPECT_EQ(stamps.size(), 3u);
+  for (const TArchiveStamp& archive : ListArchives(dir + "roms/"))
+    EXPECT_TRUE(stamps.count(archive.Name) && stamps.at(archive.Name) == archive) << archive.Name;
   TRom* b1 = nullptr;
   ASSERT_TRUE(games->Roms.Lookup(zktest::RomCrc("B1"), b1));
   EXPECT_EQ(b1->Status, kRomFound);
