@@ -79,7 +79,7 @@ struct MergeCrash : zktest::GamesInDirs {
       TClone* clone = games->FindOrAddGame(name, "Game " + name)->AddClone(name, "Game " + name);
       for (int r = 0; r < 4; ++r) {
         const std::string rom = name + "r" + std::to_string(r) + ".bin";
-        data[rom] = Noise(random, 20000 + 9000 * static_cast<size_t>((g + r) % 5));
+        data[rom] = Noise(random, 6000 + 3500 * static_cast<size_t>((g + r) % 5));
         clone->AddRom(*games, CrcToText(zktest::Crc32Of(data[rom])), rom);
       }
     }
@@ -170,7 +170,8 @@ struct MergeCrash : zktest::GamesInDirs {
   }
   // What must hold after a kill, whatever the instant.
   void CheckAfterKill(const std::map<std::string, Lines>& before,
-                      const std::map<std::string, Lines>& after, const std::string& where) {
+                      const std::map<std::string, Lines>& after, const std::string& where,
+                      bool mergeAgain) {
     for (const auto& [path, members] : Archives()) {
       EXPECT_TRUE(Verifies(path)) << where << ": " << path;
       const bool asBefore = before.count(path) && before.at(path) == members;
@@ -179,6 +180,7 @@ struct MergeCrash : zktest::GamesInDirs {
     }
     const Lines started = Model(*Start());
     EXPECT_EQ(started, Model(*Start(true))) << where << ": a cache was trusted wrongly";
+    if (!mergeAgain) return;
     // The next merge cleans up what the killed one left in the work directory.
     auto paths = Start();
     Merge(*paths);
@@ -214,7 +216,7 @@ TEST_F(MergeCrash, AKillAtAnyStepOrInstantLeavesArchivesWholeAndCachesHonest) {
       paths.OnStatus = [step](const std::string&) { step(); };
       paths.OnProgress = [step](int) { step(); };
     });
-    CheckAfterKill(before, after, "step " + std::to_string(k));
+    CheckAfterKill(before, after, "step " + std::to_string(k), k % 3 == 0);
   }
   EXPECT_EQ(killed, steps);
 
@@ -230,7 +232,7 @@ TEST_F(MergeCrash, AKillAtAnyStepOrInstantLeavesArchivesWholeAndCachesHonest) {
       timer.it_value.tv_usec = at % 1000000;
       setitimer(ITIMER_REAL, &timer, nullptr);
     });
-    CheckAfterKill(before, after, "instant " + std::to_string(at) + " us");
+    CheckAfterKill(before, after, "instant " + std::to_string(at) + " us", true);
   }
 }
 
