@@ -105,8 +105,9 @@ class TPathsList : public TStringList<TPath> {
   // appends its line to that directory's cache, files the member in the
   // model and marks the rom found (a rom without dump takes the member's
   // CRC). The additions an archive receives are written in one job per
-  // batch; a kill leaves every archive whole and the directories being
-  // changed noted for a rescan (TChangingDirs). Members travel through a
+  // batch (TMergeBatch): a kill leaves every archive whole, and the next
+  // start reads again what the caches may not describe. A member of the same
+  // name in the target archive is never replaced. Members travel through a
   // private directory below games.WorkDir that is gone afterwards. EZkError
   // when a rom would have to be written and no directory is writable.
   void MergeNewRoms(TGamesList& games, const TStringListBase& zips);
