@@ -14,3 +14,4 @@ bench/roms.sh
 bench/start.sh
 bench/qt.sh
 bench/repair.sh
+bench/merge.sh

@@ -11,6 +11,7 @@ namespace zk {
 namespace {
 
 const char* const kFilters[] = {"all", "available", "missing"};
+const char* const kSrcFilters[] = {"all", "new"};
 
 // The child of parent (a root when parent is null) whose game, member or
 // rom is named name; none when there is none.
@@ -45,6 +46,15 @@ const char* TConsole::HelpText() {
          "  repair [--delete-roms] [--delete-files]\n"
          "                              audits the rom directories with those options,\n"
          "                              prints the report and repairs after \"Repair ?\"\n"
+         "  drop PATH...                drops files on the drop zone: the \".zip\" ones\n"
+         "                              join it (others are ignored), then every archive\n"
+         "                              dropped since the last clear is read again\n"
+         "  newtree [all|new]           the \"New roms\" tree (refilled with that filter)\n"
+         "  report                      the new-roms report: its path and its lines\n"
+         "  merge                       copies the new roms into the rom directories\n"
+         "                              (a confirmation)\n"
+         "  clear                       empties the drop zone, the new roms and their\n"
+         "                              report\n"
          "  about                       about the program\n"
          "  help                        this text\n"
          "  quit                        ends the program\n";
@@ -81,6 +91,15 @@ int TConsole::Run(const std::vector<std::string>& words) {
   if (command == "emulator") return Emulator(args);
   if (command == "options") return Options(args);
   if (command == "repair") return Repair(args);
+  if (command == "drop") return Drop(args);
+  if (command == "newtree") return NewTree(args);
+  if (command == "report" && noArgs) return status(Handle(&TForm1::ReportToolClick));
+  if (command == "merge" && noArgs) {
+    // A member that could not be copied is a failure of the command too.
+    const int problems = desktop_.Problems();
+    return status(Handle(&TForm1::MergeToolClick) && desktop_.Problems() == problems);
+  }
+  if (command == "clear" && noArgs) return status(Handle(&TForm1::ClearToolClick));
   if (command == "about" && noArgs) return status(Handle(&TForm1::About2Click));
   if (command == "help" && noArgs) {
     std::cout << HelpText() << std::flush;
@@ -208,6 +227,29 @@ int TConsole::Repair(const std::vector<std::string>& args) {
   desktop_.SetAuditScript(script);
   if (!Handle(&TForm1::RepairToolClick)) return kExitFailed;
   return form_.LastRepair == TRepairResult::Incomplete ? kExitFailed : kExitOk;
+}
+
+int TConsole::Drop(const std::vector<std::string>& args) {
+  if (args.empty()) return Usage("drop takes the paths of the files dropped");
+  std::vector<std::string> paths;
+  for (const std::string& arg : args) paths.push_back(Absolute(arg));
+  const int problems = desktop_.Problems();
+  const bool ok = form_.Perform([&] { form_.DropFiles(paths); });
+  return ok && desktop_.Problems() == problems ? kExitOk : kExitFailed;
+}
+
+int TConsole::NewTree(const std::vector<std::string>& args) {
+  if (args.size() > 1) return Usage("newtree takes one filter at most");
+  if (args.size() == 1) {
+    int index = -1;
+    for (int i = 0; i < 2; ++i)
+      if (SameText(args[0], kSrcFilters[i])) index = i;
+    if (index < 0) return Usage("unknown filter \"" + args[0] + "\"");
+    form_.CbFilterSrc = index;
+    if (!Handle(&TForm1::CbFilterSrcChange)) return kExitFailed;
+  }
+  std::cout << desktop_.NewRomsTree().Dump() << std::flush;
+  return kExitOk;
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {

@@ -38,6 +38,8 @@ class TConsole {
   int Emulator(const std::vector<std::string>& args);
   int Options(const std::vector<std::string>& args);
   int Repair(const std::vector<std::string>& args);
+  int Drop(const std::vector<std::string>& args);
+  int NewTree(const std::vector<std::string>& args);
   int Usage(const std::string& message) const;
   // Runs a command handler of the main window; false when it failed (its
   // error shown).

@@ -19,6 +19,7 @@ TMsgAnswer TConsoleDesktop::MessageBox(const std::string& text, TMsgKind kind,
                                        TMsgButtons buttons) {
   EraseProgress();
   const bool toStderr = kind == TMsgKind::Error || kind == TMsgKind::Warning;
+  if (toStderr) ++problems_;
   std::ostream& out = toStderr ? std::cerr : std::cout;
   out << text << std::endl;
   if (buttons == TMsgButtons::Ok) return TMsgAnswer::Ok;
@@ -101,7 +102,12 @@ void TConsoleDesktop::ShowAbout() {
 
 void TConsoleDesktop::OpenTextFile(const std::string& path) {
   EraseProgress();
-  std::cout << path << "\n" << ReadWholeFile(path) << std::flush;
+  // The path, then the file's lines (written with CR LF) as lines of the
+  // console.
+  std::cout << path << "\n";
+  const std::string text = ReadWholeFile(path);
+  for (std::string_view line : SplitLines(text)) std::cout << line << "\n";
+  std::cout << std::flush;
 }
 
 void TConsoleDesktop::DrawProgress(bool visible, const std::string& status, int percent) {

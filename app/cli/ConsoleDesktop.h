@@ -46,6 +46,9 @@ class TConsoleDesktop : public TDesktop {
   bool OptionsRefused() const { return optionsRefused_; }
   bool Terminated() const { return terminated_; }
   TMemoryTreeView& MameTree() { return mergeTree_; }
+  TMemoryTreeView& NewRomsTree() { return treeIn_; }
+  // How many error and warning boxes were shown so far.
+  int Problems() const { return problems_; }
 
   TMsgAnswer MessageBox(const std::string& text, TMsgKind kind, TMsgButtons buttons) override;
   bool ChooseFile(const TFileChooser& chooser, std::string& path) override;
@@ -76,6 +79,7 @@ class TConsoleDesktop : public TDesktop {
   TAuditScript auditScript_;
   bool optionsRefused_ = false;
   bool terminated_ = false;
+  int problems_ = 0;
   // Progress is drawn only on a terminal; asked once, not per report.
   const bool progressTerminal_ = ::isatty(STDERR_FILENO) != 0;
   bool progressShown_ = false;

@@ -257,10 +257,8 @@ void TMainWindow::Attach(TForm1& form) {
   Connect(Options, [&form] { form.Options1Click(); });
   Connect(ChangeMame, [&form] { form.Changemameexe1Click(); });
   Connect(Quit, [&form] { form.Quit1Click(); });
-  // The new-roms intake and merge and their report come with the commands of
-  // the shell that do them.
-  Connect(Merge, nullptr);
-  Connect(Report, nullptr);
+  Connect(Merge, [&form] { form.MergeToolClick(); });
+  Connect(Report, [&form] { form.ReportToolClick(); });
   Connect(Clear, [&form] { form.ClearToolClick(); });
   Connect(Refresh, [&form] { form.ReloadToolClick(); });
   Connect(Repair, [&form] { form.RepairToolClick(); });
@@ -275,7 +273,11 @@ void TMainWindow::Attach(TForm1& form) {
   connect(CbFilterSrc, &QComboBox::currentIndexChanged, this, [this, &form](int index) {
     if (showing_ || busy_) return;
     form.CbFilterSrc = index;
+    Run([&form] { form.CbFilterSrcChange(); });
   });
+  DropZoneList->OnFilesDropped = [this, &form](const std::vector<std::string>& paths) {
+    Run([&form, paths] { form.DropFiles(paths); });
+  };
   auto follow = [&form](TQtTreeView& tree) {
     return [&form, &tree](const QModelIndex& current) {
       if (!tree.View()->isEnabled()) return;

@@ -2,6 +2,7 @@
 // About, Quit and Clear windows.
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
+#include "newroms/SrcRomList.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsFile.h"
 #include "roms/PathsList.h"
@@ -94,7 +95,9 @@ void TForm1::Quit1Click() {
 }
 
 void TForm1::ClearToolClick() {
+  SrcRomList->Clear();
   desktop_.TreeViewIn().DeleteAll();
+  SrcRomList->Report->Clear();
   DropZoneList.clear();
   DroppedFiles.Clear();
   Changed();

@@ -4,6 +4,7 @@
 
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
+#include "newroms/SrcRomList.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SettingsFile.h"
 #include "platform/WorkDirs.h"
@@ -29,6 +30,7 @@ TForm1::TForm1(TDesktop& desktop)
   TPathsList::AskYesNo = [&desktop](const std::string& text) {
     return desktop.MessageBox(text, TMsgKind::Confirmation, TMsgButtons::YesNo) == TMsgAnswer::Yes;
   };
+  TSrcRomList::ShowErrorBox = errorBox;
   TZipMaster::ShowMessageBox = errorBox;
   OnRestoreMainWindow = [&desktop] { desktop.RestoreMainWindow(); };
 
@@ -38,6 +40,7 @@ TForm1::TForm1(TDesktop& desktop)
   FirstShow = true;
   Games = std::make_unique<TGamesList>(dirs.AppDir, dirs.WorkDir);
   PathsList = std::make_unique<TPathsList>();
+  SrcRomList = std::make_unique<TSrcRomList>();
   DropZoneList = {texts::kDropZoneHint};
   StatusPanels = {texts::kPanelFile, texts::kPanelRom, texts::kPanelCrc, ""};
   CbFilterSrc = 0;
@@ -45,6 +48,7 @@ TForm1::TForm1(TDesktop& desktop)
 }
 
 TForm1::~TForm1() {
+  SrcRomList.reset();
   Games.reset();
   PathsList.reset();
   Settings.reset();
@@ -54,6 +58,7 @@ TForm1::~TForm1() {
   TPathsList::ShowErrorBox = nullptr;
   TPathsList::ShowWarningBox = nullptr;
   TPathsList::AskYesNo = nullptr;
+  TSrcRomList::ShowErrorBox = nullptr;
   TZipMaster::ShowMessageBox = nullptr;
   OnRestoreMainWindow = nullptr;
 }

@@ -19,6 +19,7 @@ class TDesktop;
 class TGamesList;
 class TPathsList;
 class TSettingsFile;
+class TSrcRomList;
 class TTreeNode;
 class TTreeView;
 struct TFileChooser;
@@ -67,6 +68,8 @@ class TForm1 {
   std::unique_ptr<TSettingsFile> Settings;
   std::unique_ptr<TGamesList> Games;
   std::unique_ptr<TPathsList> PathsList;
+  // The roms found in the dropped archives, and the report of their reading.
+  std::unique_ptr<TSrcRomList> SrcRomList;
   TStrings DroppedFiles{TListOrder::Unsorted};
 
   TProgressFrm ProgressFrm;
@@ -105,6 +108,20 @@ class TForm1 {
   // Repair: the audit options, the audit and its report, "Repair ?", the
   // repair; the availability and the tree are refreshed in every case.
   void RepairToolClick();
+
+  // --- the new roms ---------------------------------------------------------
+  // A drop on the drop zone, its paths in the drop's order: every ".zip"
+  // file (any letter case) joins the drop zone and DroppedFiles, other files
+  // and directories are ignored; then every archive dropped since the last
+  // Clear is read again and the "New roms" tree refilled.
+  void DropFiles(const std::vector<std::string>& paths);
+  // Refills the "New roms" tree for CbFilterSrc ("All", "New").
+  void CbFilterSrcChange();
+  // Merge (after its confirmation), then both trees refilled.
+  void MergeToolClick();
+  // Writes the new-roms report to "srcreport.txt" in the work directory and
+  // opens it; nothing without report lines.
+  void ReportToolClick();
 
   // Runs a command; an error ends it and is shown in an error box. Returns
   // false when it failed.

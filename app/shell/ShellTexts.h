@@ -40,6 +40,9 @@ inline constexpr const char* kDeleteUnknownRoms = "Delete unknown roms";
 inline constexpr const char* kDeleteUnknownFiles = "Delete unknown files";
 
 inline constexpr const char* kDropZoneHint = "Drop zipped roms here...";
+inline constexpr const char* kMergeConfirm =
+    "The new roms will now be copied in the mame rom directory";
+inline constexpr const char* kSrcReportFile = "srcreport.txt";  // in the work directory
 
 // Status bar panels.
 inline constexpr const char* kPanelFile = "file :";

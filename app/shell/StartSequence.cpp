@@ -5,6 +5,7 @@
 
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
+#include "newroms/SrcRomList.h"
 #include "platform/SettingsFile.h"
 #include "roms/PathsList.h"
 #include "shell/Desktop.h"
@@ -95,8 +96,11 @@ void TForm1::BindPleaseWait() {
 }
 
 void TForm1::LoadWithProgress() {
-  // The tree's nodes point into the database about to be reloaded.
+  // The trees' nodes and the new roms point into the database about to be
+  // reloaded.
   desktop_.MergeTreeView().DeleteAll();
+  desktop_.TreeViewIn().DeleteAll();
+  SrcRomList->Clear();
   ProgressFrm.Show();
   Games->LoadGames();
   PathsList->ScanRoms(*Games, false);

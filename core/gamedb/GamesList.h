@@ -17,6 +17,7 @@
 
 namespace zk {
 
+class TSrcRomList;
 class TTreeNode;
 class TTreeView;
 
@@ -153,6 +154,17 @@ class TGamesList : public TStringList<TGame> {
   // text; node objects are the TGame, TClone and TRom shown.
   void FillTreeView(TTreeView& tree, TTreeFilter filter);
 
+  // --- the "New roms" tree --------------------------------------------------
+  // Both fills find set and member nodes through GameNodes and CloneNodes
+  // and file rom nodes in RomNodes (emptied first when the tree is empty).
+  // "All": every member game that uses a rom of srcRoms, with all its roms;
+  // the roms the dropped archives bring are pictured found, the member and
+  // set nodes pictured from their roms.
+  void FillSrcTreeAll(TTreeView& tree, const TSrcRomList& srcRoms);
+  // "New": the roms of srcRoms the collection lacks, each under every member
+  // game that uses it, by that member's file name; no pictures.
+  void FillSrcTreeNew(TTreeView& tree, const TSrcRomList& srcRoms);
+
   // Reader steps shared by the text and XML game lists.
   // Links one rom line of clone: the Neo-Geo BIOS files go to the "neogeo"
   // set once, every other rom through AddRom; a no-dump line's rom is
@@ -171,10 +183,14 @@ class TGamesList : public TStringList<TGame> {
   // Runs the emulator with one option, standard output into WorkDir + file.
   int RunEmulator(const std::string& option, const std::string& outputFile);
   void DeleteWorkFiles(std::initializer_list<const char*> names);
+  // The set node and the member node of clone in the "New roms" tree, found
+  // in GameNodes and CloneNodes or added (picture 0) and filed there.
+  TTreeNode* SrcMemberNode(TTreeView& tree, TClone* clone);
 
   // Clones read back from a cache in which their name occurs twice: the
   // index keeps the later one; these are still owned and freed by Clear.
   std::vector<std::unique_ptr<TClone>> displacedClones_;
 };
+
 
 }  // namespace zk

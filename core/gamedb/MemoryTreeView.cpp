@@ -37,8 +37,9 @@ void TMemoryTreeView::SortAlphabetically() {
 std::string TMemoryTreeView::Dump() const {
   std::string out;
   std::function<void(const TTreeNode*)> visit = [&](const TTreeNode* node) {
-    out += std::string(static_cast<size_t>(2 * node->Level()), ' ') + "[" +
-           std::to_string(node->Picture) + "] " + node->Text + "\n";
+    out += std::string(static_cast<size_t>(2 * node->Level()), ' ');
+    if (node->Picture != kNoPicture) out += "[" + std::to_string(node->Picture) + "] ";
+    out += node->Text + "\n";
     for (const TTreeNode* child : node->Children) visit(child);
   };
   for (const TTreeNode* root : roots_) visit(root);

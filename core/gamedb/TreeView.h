@@ -6,12 +6,15 @@
 
 namespace zk {
 
+// The picture of a node shown without one.
+inline constexpr int kNoPicture = -1;
+
 // One node of a tree view: its text, picture, the database object it shows
 // and its children. Owned by its tree view.
 class TTreeNode {
  public:
   std::string Text;
-  int Picture = 0;
+  int Picture = 0;  // kNoPicture: none; set directly between BeginUpdate and EndUpdate
   void* Object = nullptr;
   TTreeNode* Parent = nullptr;
   std::vector<TTreeNode*> Children;
@@ -62,7 +65,7 @@ class TMemoryTreeView : public TTreeView {
   void SortAlphabetically() override;
   const std::vector<TTreeNode*>& Roots() const override { return roots_; }
   // One line per node, depth first: two blanks per level, "[", the picture,
-  // "] ", the text.
+  // "] ", the text; a node without a picture: the blanks and the text.
   std::string Dump() const;
 
  private:

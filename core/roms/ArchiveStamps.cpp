@@ -82,6 +82,25 @@ std::vector<TArchiveStamp> ListArchives(const std::string& dir) {
 }
 #endif
 
+bool StampArchive(const std::string& dir, const std::string& name, TArchiveStamp& stamp) {
+  const std::string path = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + name;
+#ifndef _WIN32
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  stamp = {name, static_cast<std::uint64_t>(st.st_size),
+           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+#else
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  const auto size = fs::file_size(path, ec);
+  const auto time = fs::last_write_time(path, ec);
+  if (ec) return false;
+  stamp = {name, size,
+           std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count()};
+#endif
+  return true;
+}
+
 bool ReadArchiveStamps(const std::string& appDir, const std::string& dirName,
                        TArchiveStampMap& stamps) {
   stamps.clear();

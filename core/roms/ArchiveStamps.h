@@ -29,6 +29,10 @@ std::vector<TArchiveStamp> ListArchives(const std::string& dir);
 // and re-reads only the archives that were added or changed since.
 using TArchiveStampMap = std::unordered_map<std::string, TArchiveStamp>;
 
+// The stamp of one archive of dir as it is now; false when it is no regular
+// file.
+bool StampArchive(const std::string& dir, const std::string& name, TArchiveStamp& stamp);
+
 // The stamps recorded for dirName; false when there are none (no file, a
 // file of another directory or format, or an unreadable one).
 bool ReadArchiveStamps(const std::string& appDir, const std::string& dirName,

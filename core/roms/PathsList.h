@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,8 @@ class TPathsList : public TStringList<TPath> {
 
   // Process-wide, set by the application: its error box with an OK button.
   static inline std::function<void(const std::string& text)> ShowErrorBox;
+  // Process-wide, set by the application: its warning box with an OK button.
+  static inline std::function<void(const std::string& text)> ShowWarningBox;
   // Process-wide: whether files can be created and removed in a directory.
   // The default creates and removes a probe file; a missing directory is not
   // writable. Tests replace it (root writes everywhere).
@@ -98,9 +101,8 @@ class TPathsList : public TStringList<TPath> {
   void ScanRoms(TGamesList& games, bool force);
 
   // --- audit and repair ----------------------------------------------------
-  // Process-wide, set by the application: its warning box with an OK button,
-  // and its confirmation with Yes and No buttons (true for Yes; unbound: No).
-  static inline std::function<void(const std::string& text)> ShowWarningBox;
+  // Process-wide, set by the application: its confirmation with Yes and No
+  // buttons (true for Yes; unbound: No).
   static inline std::function<bool(const std::string& text)> AskYesNo;
 
   // Plans the fix operations that bring the rom directories to one archive
@@ -149,6 +151,21 @@ class TPathsList : public TStringList<TPath> {
   void RemoveFileEntry(TFile* file);
   // The directory of that name (letter case ignored); nullptr when none.
   TPath* PathNamed(std::string_view dirName) const;
+  // Copies every rom of the archives zips that the collection lacks into
+  // the archive of every game that uses it (GamesUsingRom), in the
+  // directory FindTargetPath names, under the file name that game gives it;
+  // appends its line to that directory's cache, files the member in the
+  // model and marks the rom found (a rom without dump takes the member's
+  // CRC). The additions an archive receives are written in one job per
+  // batch (TMergeBatch): a kill leaves every archive whole, and the next
+  // start reads again what the caches may not describe. A member of the same
+  // name in the target archive is never replaced. Members travel through a
+  // private directory below games.WorkDir that is gone afterwards. EZkError
+  // when a rom would have to be written and no directory is writable.
+  void MergeNewRoms(TGamesList& games, const TStringListBase& zips);
+  // Process-wide: how many bytes of extracted members a merge gathers
+  // before it writes its additions out.
+  static inline std::uint64_t MergeBatchBytes = std::uint64_t{512} << 20;
 
  private:
   // Reads the listed archives of a directory into the model; lines receives

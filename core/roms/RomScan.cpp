@@ -16,6 +16,7 @@
 
 #include "gamedb/GamesList.h"
 #include "roms/ArchiveStamps.h"
+#include "roms/ChangingDirs.h"
 #include "roms/PathsList.h"
 #include "roms/RescanMark.h"
 #include "util/FileUtils.h"
@@ -181,11 +182,16 @@ void TPathsList::ScanRoms(TGamesList& games, bool forceAll) {
   }
   int done = 0;
   TZipRomBatch batch;
+  // A directory whose change was cut short: its cache is not to be trusted.
+  TChangingDirs changing(games.AppDir);
+  const std::set<std::string> unfinished = changing.Noted();
+  std::set<std::string> reread;
   for (int d = 0; d < Count(); ++d) {
     TPath* dir = GetPath(d);
     const std::vector<TArchiveStamp>& archives = listings[static_cast<size_t>(d)];
     std::error_code ec;
-    bool force = forceAll;
+    bool force = forceAll || unfinished.count(dir->Name) > 0;
+    if (force) reread.insert(dir->Name);
     if (unsettled.count(dir->Name)) {
       force = true;
       settled.push_back(dir->Name);
@@ -237,6 +243,7 @@ void TPathsList::ScanRoms(TGamesList& games, bool forceAll) {
   }
   ZipRomsByName.AddObjects(std::move(batch.ByName));
   ZipRomsByCrc.AddObjects(std::move(batch.ByCrc));
+  if (!unfinished.empty()) changing.Forget(reread);
   AdoptNoDumpCrcs(games);
 }
 void TPathsList::AdoptNoDumpCrcs(TGamesList& games) {

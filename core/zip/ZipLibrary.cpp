@@ -159,16 +159,28 @@ int ExtractMembers(const std::string& archive, std::uint64_t expectedCount,
 
 int AddFiles(const std::string& archive, const std::vector<std::string>& files, int level,
              std::string& error) {
+  std::vector<std::pair<std::string, std::string>> named;
+  named.reserve(files.size());
+  for (const std::string& file : files) named.emplace_back(file, ExtractName(file));
+  return AddFilesAs(archive, named, level, error);
+}
+
+int AddFilesAs(const std::string& archive,
+               const std::vector<std::pair<std::string, std::string>>& filesAndNames, int level,
+               std::string& error, std::vector<bool>* added, TSameName sameName) {
+  if (added) added->assign(filesAndNames.size(), false);
   Archive za = OpenArchive(archive, ZIP_CREATE, error);
   if (!za) return 0;
-  int added = 0;
-  for (const std::string& file : files) {
+  std::vector<bool> taken(filesAndNames.size(), false);
+  int count = 0;
+  for (size_t i = 0; i < filesAndNames.size(); ++i) {
+    const auto& [file, name] = filesAndNames[i];
     if (!IsRegularFile(file)) continue;
     zip_source_t* source = zip_source_file(za.get(), file.c_str(), 0, 0);
     if (!source) continue;
-    const std::string name = ExtractName(file);
+    const zip_flags_t replace = sameName == TSameName::Replace ? ZIP_FL_OVERWRITE : 0;
     const zip_int64_t index =
-        zip_file_add(za.get(), name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+        zip_file_add(za.get(), name.c_str(), source, replace | ZIP_FL_ENC_GUESS);
     if (index < 0) {
       zip_source_free(source);
       continue;
@@ -177,10 +189,38 @@ int AddFiles(const std::string& archive, const std::vector<std::string>& files, 
     zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(index),
                              stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                              stored ? 0 : static_cast<zip_uint32_t>(level));
-    ++added;
+    taken[i] = true;
+    ++count;
   }
-  if (added == 0 || !Commit(za, error)) return 0;
-  return added;
+  if (count == 0 || !Commit(za, error)) return 0;
+  if (added) *added = std::move(taken);
+  return count;
+}
+
+bool CanUpdate(const std::string& archive, std::string& error) {
+  return static_cast<bool>(OpenArchive(archive, ZIP_CREATE, error));
+}
+
+TArchiveReader::~TArchiveReader() {
+  if (za_) zip_discard(za_);
+}
+
+bool TArchiveReader::Open(const std::string& archive, std::uint64_t expectedCount,
+                          std::string& error) {
+  Archive za = OpenArchive(archive, ZIP_RDONLY, error);
+  if (!za) return false;
+  if (static_cast<std::uint64_t>(zip_get_num_entries(za.get(), 0)) != expectedCount) {
+    error = "The archive changed since it was listed";
+    return false;
+  }
+  if (za_) zip_discard(za_);
+  za_ = za.release();
+  return true;
+}
+
+bool TArchiveReader::ExtractTo(std::uint64_t index, const std::string& target) {
+  if (!za_ || Exists(target)) return false;
+  return ExtractOne(za_, index, ExtractName(target), target, nullptr);
 }
 
 int DeleteMembers(const std::string& archive, std::uint64_t expectedCount,

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+struct zip;
 
 // The archive-changing jobs of the zip component, done by libzip. libzip
 // writes a changed archive to a temporary file and renames it over the old
@@ -31,6 +34,49 @@ int ExtractMembers(const std::string& archive, std::uint64_t expectedCount,
 // the number of files added, 0 when the archive could not be written.
 int AddFiles(const std::string& archive, const std::vector<std::string>& files, int level,
              std::string& error);
+
+// What an addition does to a member of the same name.
+enum class TSameName { Replace, Keep };
+
+// Stores each file under the name paired with it, in one job: the archive
+// is written once, whole, whatever the number of files. Otherwise as
+// AddFiles: compressed at level (stored for already-packed extensions), the
+// archive created when missing, missing files skipped. A member of the same
+// name (one already there, or an earlier pair) is replaced, or with
+// TSameName::Keep kept, the pair being skipped. Returns the number of files
+// added, 0 when the archive could not be written (it is then left as it
+// was); added, when given, tells for each pair whether it is in the archive
+// now.
+int AddFilesAs(const std::string& archive,
+               const std::vector<std::pair<std::string, std::string>>& filesAndNames, int level,
+               std::string& error, std::vector<bool>* added = nullptr,
+               TSameName sameName = TSameName::Replace);
+
+// Whether archive can be opened for a change (a missing archive can: the
+// change creates it).
+bool CanUpdate(const std::string& archive, std::string& error);
+
+// Reads members of one archive, kept open for the reader's lifetime, so that
+// many members cost one opening.
+class TArchiveReader {
+ public:
+  TArchiveReader() = default;
+  ~TArchiveReader();
+  TArchiveReader(const TArchiveReader&) = delete;
+  TArchiveReader& operator=(const TArchiveReader&) = delete;
+
+  // Opens archive for reading; false, with error, when it cannot be opened
+  // or no longer holds expectedCount members (it changed since it was
+  // listed).
+  bool Open(const std::string& archive, std::uint64_t expectedCount, std::string& error);
+  // Writes the member at a directory position into a new file target, never
+  // over an existing file. False when nothing was written: the member cannot
+  // be read or its data does not match its CRC.
+  bool ExtractTo(std::uint64_t index, const std::string& target);
+
+ private:
+  struct zip* za_ = nullptr;
+};
 
 // Removes the members at the given directory positions. Returns the number
 // removed, 0 when the archive could not be written.

@@ -261,8 +261,9 @@ TEST_F(Cli, RepairPrintsThePlanAndRepairsOnlyWhenConfirmed) {
   ASSERT_EQ(Run("--yes refresh").Status, 0);
   const auto before = zktest::Snapshot(roms);
   const std::string report = world.Dir + ".cache/zelkovane/work/zkreport.txt";
-  const std::string plan = "rename zip " + roms + "gama.zip to " + roms + "gamma.zip\r\n\r\nrom " +
-                           roms + "alpha.zip - readme.txt unknown. (delete)\r\n\r\n";
+  // The report's lines, as the console prints a text file.
+  const std::string plan = "rename zip " + roms + "gama.zip to " + roms + "gamma.zip\n\nrom " +
+                           roms + "alpha.zip - readme.txt unknown. (delete)\n\n";
 
   // The whole plan, and nothing changed.
   const CliResult no = Run("--no repair --delete-files --delete-roms");
@@ -272,8 +273,8 @@ TEST_F(Cli, RepairPrintsThePlanAndRepairsOnlyWhenConfirmed) {
 
   // A box not given is unchecked: without --delete-roms the unknown member stays.
   const CliResult keep = Run("--no repair");
-  EXPECT_EQ(keep.Out, report + "\nrename zip " + roms + "gama.zip to " + roms +
-                          "gamma.zip\r\n\r\n\r\nRepair ?\n");
+  EXPECT_EQ(keep.Out,
+            report + "\nrename zip " + roms + "gama.zip to " + roms + "gamma.zip\n\n\nRepair ?\n");
 
   const CliResult yes = Run("--yes", "repair --delete-roms\nstatus\n");
   EXPECT_EQ(yes.Status, 0) << yes.Err;
@@ -343,6 +344,70 @@ TEST_F(Cli, TheDemonstrationShowsEveryState) {
   EXPECT_EQ(later.Status, 0) << later.Err;
   const std::string counts = run.Out.substr(run.Out.find("Version : "));
   EXPECT_EQ(later.Out.substr(later.Out.find("Version : ")), counts);
+}
+
+}  // namespace
+
+namespace {
+
+// The account's new roms: ab2.bin, alphab's own rom missing from alpha.zip.
+struct CliNewRoms : Cli {
+  void DropArchive() const {
+    zktest::FixtureArchive one;
+    one.Members.emplace_back("ab2.bin", AppWorld::RomData("ab2.bin"));
+    one.Members.emplace_back("mystery.bin", "?");
+    zktest::WriteFile(world.Dir + "one.zip", zktest::BuildZip(one));
+    zktest::WriteFile(world.Dir + "notes.txt", "text");
+  }
+};
+
+TEST_F(CliNewRoms, DropReportTreesMergeAndClearInOneRun) {
+  Install();
+  DropArchive();
+  const CliResult run = Run("--yes",
+                            "drop one.zip notes.txt\nreport\nnewtree\nnewtree new\nmerge\nstatus\n"
+                            "newtree\nclear\nreport\nnewtree all\n");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, world.Dir + ".cache/zelkovane/work/srcreport.txt\n" + "File " + world.Dir +
+                         "one.zip:\n" +
+                         "     ab2.bin: used in Alpha One (bootleg)\n"
+                         "**** mystery.bin: Unknown rom file\n"
+                         "\n"
+                         "[1] Alpha One\n"
+                         "  [1] Alpha One (bootleg)\n"
+                         "    [0] a1.bin\n"
+                         "    [2] ab2.bin\n"
+                         "Alpha One\n"
+                         "  Alpha One (bootleg)\n"
+                         "    ab2.bin\n"
+                         "The new roms will now be copied in the mame rom directory\n"
+                         "Mame.exe : " +
+                         Exe() +
+                         "\n"
+                         "Version : M.A.M.E. v0.37b1\n"
+                         "Sets : 3\nClones : 4\nRoms : 6\n"
+                         "Complete : 2\nPartly available : 0\nMissing : 1\n");
+  // The next run starts from the caches the merge wrote.
+  EXPECT_NE(Run("status").Out.find("Complete : 2\nPartly available : 0\nMissing : 1\n"),
+            std::string::npos);
+}
+
+TEST_F(CliNewRoms, MergeAnsweredNoChangesNothingAndWordsAreChecked) {
+  Install();
+  DropArchive();
+  const std::string alpha = zktest::ReadFile(world.EmuDir + "roms/alpha.zip");
+  const CliResult no = Run("--no", "drop one.zip\nmerge\n");
+  EXPECT_EQ(no.Status, 0) << no.Err;
+  EXPECT_EQ(no.Out, "The new roms will now be copied in the mame rom directory\n");
+  EXPECT_EQ(zktest::ReadFile(world.EmuDir + "roms/alpha.zip"), alpha);
+  for (const char* args : {"drop", "newtree sideways", "newtree all new", "merge now"})
+    EXPECT_EQ(Run(args).Status, 2) << args;
+  // An archive that cannot be read is reported, and the drop fails.
+  zktest::WriteFile(world.Dir + "bad.zip", "no archive");
+  const CliResult bad = Run("drop bad.zip");
+  EXPECT_EQ(bad.Status, 1);
+  EXPECT_EQ(bad.Err, "File \"bad.zip\": This archive is not a valid Zip archive\n");
 }
 
 }  // namespace

@@ -9,14 +9,18 @@
 
 #include "AppWorld.h"
 #include "RomWorld.h"
+#include "SmallGames.h"
 #include "ZipFixture.h"
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
+#include "newroms/SrcRomList.h"
 #include "platform/SettingsFile.h"
 #include "roms/PathsList.h"
 #include "shell/Desktop.h"
 #include "shell/MainForm.h"
 #include "util/Errors.h"
+#include "util/TextCompare.h"
+#include "util/TextUtils.h"
 
 namespace zk {
 namespace {
@@ -50,11 +54,16 @@ struct RecordingDesktop : TDesktop {
   std::vector<std::string> Opened;  // files opened in the text editor
   FailingTree Mame;
   TMemoryTreeView In;
+  bool CancelNext = false;  // the next OK/Cancel box is answered Cancel
 
   TMsgAnswer MessageBox(const std::string& text, TMsgKind kind, TMsgButtons buttons) override {
     const char* kinds[] = {"information", "warning", "error", "confirmation"};
     Boxes.push_back(std::string(kinds[static_cast<int>(kind)]) + ": " + text);
     if (buttons == TMsgButtons::YesNo) return Yes ? TMsgAnswer::Yes : TMsgAnswer::No;
+    if (buttons == TMsgButtons::OkCancel && CancelNext) {
+      CancelNext = false;
+      return TMsgAnswer::Cancel;
+    }
     return TMsgAnswer::Ok;
   }
   bool ChooseFile(const TFileChooser& chooser, std::string& path) override {
@@ -189,7 +198,9 @@ TEST_F(Shell, StatusBarFollowsTheSelectionAndResetsOnExit) {
 TEST_F(Shell, ChangingTheEmulatorReloadsAndEmptiesTheNewRoms) {
   Start();
   const auto second = world.SecondEmulator();
-  form->DroppedFiles.Add("/somewhere/new.zip");
+  zktest::WriteFile(world.Dir + "new.zip", zktest::BuildZip({{{"x.bin", "X"}}, "", "", ""}));
+  form->DropFiles({world.Dir + "new.zip"});
+  ASSERT_GT(form->SrcRomList->Report->Count(), 0);
   desktop.Files.push_back(second->Path());
   const int shows = desktop.ProgressShows;
   form->Changemameexe1Click();
@@ -198,6 +209,8 @@ TEST_F(Shell, ChangingTheEmulatorReloadsAndEmptiesTheNewRoms) {
   EXPECT_TRUE(form->Enabled);
   EXPECT_EQ(form->DroppedFiles.Count(), 0);
   EXPECT_TRUE(form->DropZoneList.empty());
+  EXPECT_EQ(form->SrcRomList->Report->Count(), 0);
+  EXPECT_TRUE(desktop.In.Roots().empty());
   EXPECT_EQ(form->Statistics.Version, "M.A.M.E. v0.38");
   EXPECT_EQ(desktop.CountersAtShow, "//");  // the second showing starts empty
   EXPECT_EQ(form->ProgressFrm.Sets, "4");
@@ -320,6 +333,169 @@ TEST_F(Shell, RepairShowsTheReportAsksAndRepairsOnlyOnYes) {
     if (static_cast<const TGame*>(node->Object)->Name == "gamma")
       gammaComplete = static_cast<const TGame*>(node->Object)->Complete;
   EXPECT_TRUE(gammaComplete);
+}
+
+}  // namespace
+}  // namespace zk
+
+namespace zk {
+namespace {
+
+using zktest::AppWorld;
+
+// The new roms of the account's list: ab2.bin (alphab's own rom, missing
+// from alpha.zip) and g1.bin (gamma, missing).
+struct NewRoms : Shell {
+  std::string Drop(const std::string& path, std::initializer_list<const char*> roms) {
+    zktest::FixtureArchive archive;
+    for (const char* name : roms) {
+      const std::string rom = ExtractName(name);
+      archive.Members.emplace_back(name,
+                                   rom == "mystery.bin" ? "?" : AppWorld::RomData(FoldCase(rom)));
+    }
+    fs::create_directories(fs::path(path).parent_path());
+    zktest::WriteFile(path, zktest::BuildZip(archive));
+    return path;
+  }
+  std::vector<std::string> Report() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < form->SrcRomList->Report->Count(); ++i)
+      lines.push_back(form->SrcRomList->Report->Strings(i));
+    return lines;
+  }
+};
+
+const char* const kNewTreeAll =
+    "[1] Alpha One\n"
+    "  [1] Alpha One (bootleg)\n"
+    "    [0] a1.bin\n"
+    "    [2] ab2.bin\n"
+    "[2] Gamma Three\n"
+    "  [2] Gamma Three\n"
+    "    [2] g1.bin\n";
+
+TEST_F(NewRoms, DropsAddUpKeepWholePathsAndIgnoreWhatIsNoArchive) {
+  Start();
+  const std::string one = Drop(world.Dir + "drops/one.zip", {"ab2.bin", "mystery.bin"});
+  // A path far longer than 67 characters, in a directory with blanks.
+  const std::string two = Drop(world.Dir +
+                                   "drops/a directory whose name is long enough to matter/"
+                                   "and one more level below it/Two.ZIP",
+                               {"Sub/G1.BIN"});
+  fs::create_directories(world.Dir + "drops/folder.zip");
+  zktest::WriteFile(world.Dir + "drops/notes.txt", "text");
+  form->DropFiles({one, world.Dir + "drops/notes.txt", world.Dir + "drops/folder.zip"});
+  EXPECT_EQ(form->DropZoneList, (std::vector<std::string>{"Drop zipped roms here...", one}));
+  EXPECT_EQ(Report(), (std::vector<std::string>{"File " + one + ":",
+                                                "     ab2.bin: used in Alpha One (bootleg)",
+                                                "**** mystery.bin: Unknown rom file", ""}));
+  form->DropFiles({two});
+  EXPECT_EQ(form->DroppedFiles.Count(), 2);
+  EXPECT_EQ(form->DropZoneList.back(), two);
+  // The second drop reads the first archive again.
+  EXPECT_EQ(Report(), (std::vector<std::string>{
+                          "File " + one + ":", "     ab2.bin: used in Alpha One (bootleg)",
+                          "**** mystery.bin: Unknown rom file", "", "File " + one + ":",
+                          "**** mystery.bin: Unknown rom file", "", "File " + two + ":",
+                          "     g1.bin: used in Gamma Three", ""}));
+  EXPECT_EQ(desktop.In.Dump(), kNewTreeAll);
+  EXPECT_FALSE(desktop.PleaseWaitVisible);
+  EXPECT_TRUE(form->Enabled);
+  EXPECT_TRUE(desktop.Boxes.empty());
+
+  // The filter rebuilds the tree from the same roms.
+  form->CbFilterSrc = 1;
+  form->CbFilterSrcChange();
+  EXPECT_EQ(
+      desktop.In.Dump(),
+      "Alpha One\n  Alpha One (bootleg)\n    ab2.bin\nGamma Three\n  Gamma Three\n    g1.bin\n");
+  form->CbFilterSrc = 0;
+  form->CbFilterSrcChange();
+  EXPECT_EQ(desktop.In.Dump(), kNewTreeAll);
+}
+
+TEST_F(NewRoms, ReportWritesTheLinesToTheWorkDirectoryAndOpensThem) {
+  Start();
+  form->ReportToolClick();
+  EXPECT_TRUE(desktop.Opened.empty());
+  const std::string work = world.Dir + ".cache/zelkovane/work/";
+  EXPECT_FALSE(fs::exists(work + "srcreport.txt"));
+  const std::string one = Drop(world.Dir + "one.zip", {"g1.bin"});
+  form->DropFiles({one});
+  form->ReportToolClick();
+  EXPECT_EQ(desktop.Opened, (std::vector<std::string>{work + "srcreport.txt"}));
+  EXPECT_EQ(zktest::ReadFile(work + "srcreport.txt"),
+            "File " + one + ":\r\n     g1.bin: used in Gamma Three\r\n\r\n");
+}
+
+TEST_F(NewRoms, MergeAsksFirstThenFillsBothTreesAndClearEmptiesEverything) {
+  Start();
+  const std::string roms = world.EmuDir + "roms/";
+  const std::string alphaBefore = zktest::ReadFile(roms + "alpha.zip");
+  form->DropFiles({Drop(world.Dir + "one.zip", {"ab2.bin", "g1.bin", "a1.bin"})});
+  desktop.Boxes.clear();
+
+  desktop.CancelNext = true;
+  form->MergeToolClick();
+  EXPECT_EQ(desktop.Boxes,
+            (std::vector<std::string>{
+                "confirmation: The new roms will now be copied in the mame rom directory"}));
+  EXPECT_EQ(zktest::ReadFile(roms + "alpha.zip"), alphaBefore);
+  EXPECT_FALSE(fs::exists(roms + "gamma.zip"));
+
+  form->MergeToolClick();
+  EXPECT_EQ(zktest::ArchiveMembers(roms + "alpha.zip"),
+            (std::vector<std::string>{"a1.bin=" + AppWorld::Crc("a1.bin"),
+                                      "a2.bin=" + AppWorld::Crc("a2.bin"),
+                                      "ab2.bin=" + AppWorld::Crc("ab2.bin")}));
+  EXPECT_EQ(zktest::ArchiveMembers(roms + "gamma.zip"),
+            (std::vector<std::string>{"g1.bin=" + AppWorld::Crc("g1.bin")}));
+  for (const TTreeNode* set : desktop.Mame.Roots()) EXPECT_EQ(set->Picture, 2) << set->Text;
+  // The dropped roms as they came.
+  EXPECT_EQ(desktop.In.Dump(),
+            "[2] Alpha One\n"
+            "  [1] Alpha One\n"
+            "    [2] a1.bin\n"
+            "    [0] a2.bin\n"
+            "  [2] Alpha One (bootleg)\n"
+            "    [2] a1.bin\n"
+            "    [2] ab2.bin\n"
+            "[2] Gamma Three\n"
+            "  [2] Gamma Three\n"
+            "    [2] g1.bin\n");
+  form->CbFilterSrc = 1;
+  form->CbFilterSrcChange();
+  EXPECT_EQ(desktop.In.Dump(), "");  // nothing new any more
+  EXPECT_FALSE(desktop.PleaseWaitVisible);
+  EXPECT_TRUE(form->Enabled);
+
+  // Again: every rom is there, nothing to merge.
+  const std::string alphaAfter = zktest::ReadFile(roms + "alpha.zip");
+  form->MergeToolClick();
+  EXPECT_EQ(zktest::ReadFile(roms + "alpha.zip"), alphaAfter);
+
+  form->ClearToolClick();
+  EXPECT_EQ(form->SrcRomList->Count(), 0);
+  EXPECT_EQ(form->SrcRomList->Report->Count(), 0);
+  EXPECT_TRUE(form->DropZoneList.empty());
+  EXPECT_EQ(form->DroppedFiles.Count(), 0);
+  EXPECT_TRUE(desktop.In.Roots().empty());
+  form->ReportToolClick();
+  EXPECT_TRUE(desktop.Opened.empty());
+}
+
+TEST_F(NewRoms, AMergeWithoutAWritableDirectoryEndsInAnErrorBox) {
+  Start();
+  form->DropFiles({Drop(world.Dir + "one.zip", {"g1.bin"})});
+  readOnly.insert(world.EmuDir + "roms/");
+  form->PathsList->ClearAll(true);  // probed again: now read-only
+  desktop.Boxes.clear();
+  EXPECT_FALSE(form->Perform([this] { form->MergeToolClick(); }));
+  EXPECT_EQ(desktop.Boxes.back(),
+            "error: No rom directory can be written to: the new roms cannot be merged.");
+  EXPECT_FALSE(desktop.PleaseWaitVisible);
+  EXPECT_TRUE(form->Enabled);
+  EXPECT_FALSE(fs::exists(world.EmuDir + "roms/gamma.zip"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -45,6 +46,7 @@
 #include "qt/ProgressWindow.h"
 #include "qt/QtTreeView.h"
 #include "shell/ShellTexts.h"
+#include "zip/ZipLibrary.h"
 
 using zk::TMainWindow;
 using zktest::DemoWorld;
@@ -71,8 +73,9 @@ void DumpModel(const zk::TQtTreeView& model, const QModelIndex& parent, int leve
   for (int row = 0; row < model.rowCount(parent); ++row) {
     const QModelIndex index = model.index(row, 0, parent);
     const zk::TTreeNode* node = zk::TQtTreeView::NodeAt(index);
-    out += QString(2 * level, ' ') + "[" + QString::number(node->Picture) + "] " +
-           model.data(index).toString() + "\n";
+    out += QString(2 * level, ' ');
+    if (node->Picture != zk::kNoPicture) out += "[" + QString::number(node->Picture) + "] ";
+    out += model.data(index).toString() + "\n";
     DumpModel(model, index, level + 1, out);
   }
 }
@@ -120,6 +123,7 @@ class WindowsTest : public QObject {
   void refreshAsksThenRepaintsBehindThePleaseWaitWindow();
   void playWithoutASelectionSaysSo();
   void aCommandThatFailsInAFillLeavesTheTreeShowing();
+  void newRomsDroppedShownReportedAndMerged();
 
  private:
   QStringList openedUrls_;
@@ -248,15 +252,9 @@ void WindowsTest::mainWindowLayoutMenusAndToolBars() {
             button->icon().pixmap(22, QIcon::Normal).toImage());
     QCOMPARE(main.MenuAction(command)->icon().cacheKey(), button->icon().cacheKey());
   }
-  // The commands that this version cannot run yet are there, disabled.
-  for (TMainWindow::TCommand command : {TMainWindow::Merge, TMainWindow::Report}) {
-    QVERIFY(!main.ToolButton(command)->isEnabled());
-    QVERIFY(!main.MenuAction(command)->isEnabled());
-    QVERIFY(!main.PopupAction(command)->isEnabled());
-    QVERIFY(main.ToolButton(command)->toolTip().contains("not available"));
-  }
   for (TMainWindow::TCommand command :
-       {TMainWindow::Clear, TMainWindow::Refresh, TMainWindow::Repair, TMainWindow::Play})
+       {TMainWindow::Merge, TMainWindow::Report, TMainWindow::Clear, TMainWindow::Refresh,
+        TMainWindow::Repair, TMainWindow::Play})
     QVERIFY(main.ToolButton(command)->isEnabled());
 
   // Read-only trees.
@@ -607,6 +605,57 @@ void WindowsTest::playWithoutASelectionSaysSo() {
   answers.Then([&](QWidget* w) { boxes << AnswerBox(w, QMessageBox::Ok); });
   program.Desktop.MainWindow().ToolButton(TMainWindow::Play)->click();
   QCOMPARE(boxes, QStringList({"information [OK]: Choose a game before playing it !"}));
+}
+
+// A drop through the drop zone, the "New roms" tree in both views, the
+// report opened through the desktop and the merge after its confirmation.
+void WindowsTest::newRomsDroppedShownReportedAndMerged() {
+  DemoWorld world(DemoWorld::TStart::KnownEmulator);
+  Program program;
+  Start(program);
+  TMainWindow& main = program.Desktop.MainWindow();
+  zk::TQtTreeView& tree = program.Desktop.NewRomsTree();
+  // A rom of the missing set "Seed Spitter", as the demonstration makes it.
+  const QString dir = world.Home() + "/drop";
+  QDir().mkpath(dir);
+  std::string data;
+  for (int i = 0; i < 4; ++i) data += "ZELKOVANE DEMO ROM zkseed.p1\n";
+  std::ofstream((dir + "/rom").toStdString(), std::ios::binary) << data;
+  const std::string archive = (dir + "/seed.zip").toStdString();
+  std::string error;
+  QCOMPARE(zk::ziplib::AddFilesAs(archive, {{(dir + "/rom").toStdString(), "zkseed.p1"}}, 9, error),
+           1);
+
+  main.DropZoneList->OnFilesDropped({archive});
+  QCOMPARE(main.DropZoneList->count(), 2);
+  QCOMPARE(main.DropZoneList->item(1)->text(), QString::fromStdString(archive));
+  QString shown;
+  DumpModel(tree, {}, 0, shown);
+  QCOMPARE(shown, QString("[1] Seed Spitter\n  [1] Seed Spitter\n    [2] zkseed.p1\n"
+                          "    [0] zkseed.p2\n"));
+  // "New": the same roms without pictures.
+  main.CbFilterSrc->setCurrentIndex(1);
+  shown.clear();
+  DumpModel(tree, {}, 0, shown);
+  QCOMPARE(shown, QString("Seed Spitter\n  Seed Spitter\n    zkseed.p1\n"));
+  QVERIFY(qvariant_cast<QIcon>(tree.data(tree.index(0, 0), Qt::DecorationRole)).isNull());
+
+  openedUrls_.clear();
+  QDesktopServices::setUrlHandler("file", this, "OpenUrl");
+  main.ToolButton(TMainWindow::Report)->click();
+  QDesktopServices::unsetUrlHandler("file");
+  QCOMPARE(openedUrls_.size(), 1);
+  QVERIFY(openedUrls_[0].endsWith("/zelkovane/work/srcreport.txt"));
+
+  ModalAnswers answers;
+  QStringList boxes;
+  answers.Then([&](QWidget* w) { boxes << AnswerBox(w, QMessageBox::Ok); });
+  main.ToolButton(TMainWindow::Merge)->click();
+  QVERIFY(answers.Done());
+  QCOMPARE(boxes, QStringList({"confirmation [OK][Cancel]: " + QString(zk::texts::kMergeConfirm)}));
+  QVERIFY(main.centralWidget()->isEnabled());
+  QCOMPARE(tree.rowCount(), 0);  // "New": nothing new any more
+  QVERIFY(QFileInfo::exists(world.MameDir() + "/roms/zkseed.zip"));
 }
 
 // The offscreen platform says so for every window it cannot raise or size
