@@ -53,11 +53,20 @@ void TGamesList::LoadFromCache() {
   const std::string path = AppDir + "games.dat";
   WorkList.Clear();
   const std::string bytes = ReadWholeFile(path);
-  const std::vector<std::string_view> lines = SplitLines(bytes);
+  // The header is read first; the rom lines are then walked in place, one
+  // pass over the bytes without a vector of lines.
+  std::string_view header[3];
+  size_t at = 0;
+  int headerLines = 0;
+  for (; headerLines < 3 && at < bytes.size(); ++headerLines) {
+    const size_t end = LineEnd(bytes, at);
+    header[headerLines] = std::string_view(bytes).substr(at, end - at);
+    at = NextLineStart(bytes, end);
+  }
   // A file without its whole header cannot tell which emulator it belongs
   // to: like one of another emulator, it is rebuilt.
-  if (lines.size() < 3 || lines[0] != MameVersion || lines[1] != ExtractName(MameExe) ||
-      lines[2] != kCacheFormat) {
+  if (headerLines < 3 || header[0] != MameVersion || header[1] != ExtractName(MameExe) ||
+      header[2] != kCacheFormat) {
     // The file must go, or the reload would find it again.
     std::error_code ec;
     if (!std::filesystem::remove(path, ec) || ec)
@@ -67,24 +76,29 @@ void TGamesList::LoadFromCache() {
   }
   ReportStatus("Loading datas...");
   Clear();
+  // Progress and counts are told by line number out of the line count, as
+  // they always were: the count is one quick memchr pass.
+  const std::string_view text(bytes);
+  int count = 3;
+  for (size_t p = at; p < text.size(); p = NextLineStart(text, LineEnd(text, p))) ++count;
   TGame* game = nullptr;
   TClone* clone = nullptr;
-  std::string_view previousGame;
-  std::string_view previousClone;
-  const int count = static_cast<int>(lines.size());
   const int countsEvery = count / 50 + 1;
   for (int i = 3; i < count; ++i) {
     ReportProgress(i, count);
-    const std::string_view line = lines[static_cast<size_t>(i)];
+    const size_t end = LineEnd(text, at);
+    const std::string_view line = text.substr(at, end - at);
+    at = NextLineStart(text, end);
     std::string_view field[7];
     SplitFields(line, kSepAC, field, 6);
     // An empty game or clone field (a short line) keeps the current one.
-    if (!field[1].empty() && field[1] != previousGame) {
+    // (The current game and clone carry the names of the last lines that
+    // named one.)
+    if (!field[1].empty() && (!game || field[1] != game->Name)) {
       game = new TGame(std::string(field[1]), std::string(field[2]), nullptr);
       AddObject(game->Name, game);
-      previousGame = field[1];
     }
-    if (!field[3].empty() && field[3] != previousClone && game) {
+    if (!field[3].empty() && game && (!clone || field[3] != clone->Name)) {
       clone = new TClone(std::string(field[3]), std::string(field[4]), game);
       // A clone name met again (its game's lines split in two runs) files
       // the later clone in the index; the earlier one stays owned.
@@ -92,7 +106,6 @@ void TGamesList::LoadFromCache() {
         displacedClones_.emplace_back(earlier);
       Clones.PutObject(clone->Name, clone);
       game->Clones.AddObject(clone->Name, clone);
-      previousClone = field[3];
     }
     // A first line without game or clone has nothing to attach to.
     if (clone) {

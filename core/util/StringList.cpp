@@ -312,11 +312,22 @@ int TStringListBase::IndexOfObjectAt(const void* object) const {
 }
 
 int TStringListBase::IndexOfObjectUnderKey(std::string_view key, const void* object) const {
+  // The run of equal keys can be thousands long (every rom without dump is
+  // keyed "00000000" in the database's index): walk it leaf by leaf, and let
+  // the folded prefix end most comparisons, rather than a descent per step.
+  Path path;
+  Leaf* leaf = nullptr;
+  int local = 0;
   int index = 0;
-  if (Find(key, index)) {
-    for (; index < count_; ++index) {
-      const Entry& e = EntryAt(index);
-      if (!SameText(e.Key, key)) break;
+  if (Locate(key, path, leaf, local, index)) {
+    const std::uint64_t prefix = FoldedPrefix(key);
+    for (; index < count_; ++index, ++local) {
+      if (local >= static_cast<int>(leaf->size())) {
+        local = index;
+        leaf = const_cast<Leaf*>(LeafAt(local));
+      }
+      const Entry& e = (*leaf)[static_cast<size_t>(local)];
+      if (e.Prefix != prefix || !SameText(e.Key, key)) break;
       if (e.Object == object) return index;
     }
   }
