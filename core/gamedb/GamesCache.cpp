@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "gamedb/GamesList.h"
+#include "gamedb/GamesSnapshot.h"
 #include "util/Errors.h"
 #include "util/TextFile.h"
 #include "util/TextUtils.h"
@@ -45,6 +46,8 @@ void TGamesList::SaveToCache(const std::string& fileName) {
     }
   }
   WriteFileAtomically(fileName, out);
+  // An image of the games.dat replaced here no longer holds.
+  TGamesSnapshot::Remove(fileName);
   ReportStatus("");
   ReportProgress(0, 100);
 }
@@ -52,30 +55,53 @@ void TGamesList::SaveToCache(const std::string& fileName) {
 void TGamesList::LoadFromCache() {
   const std::string path = AppDir + "games.dat";
   WorkList.Clear();
-  const std::string bytes = ReadWholeFile(path);
-  // The header is read first; the rom lines are then walked in place, one
-  // pass over the bytes without a vector of lines.
+  // The stamp before the read: a games.dat replaced meanwhile then does not
+  // match the image written from this read.
+  TGamesSnapshot::TStamp stamp;
+  const bool stamped = TGamesSnapshot::StampOf(path, stamp);
+  // The header first, from the file's first block; the whole file only when
+  // the image of the model cannot stand in for it.
+  std::string bytes = ReadFileHead(path, 4096);
+  bool whole = bytes.size() < 4096;
   std::string_view header[3];
   size_t at = 0;
   int headerLines = 0;
-  for (; headerLines < 3 && at < bytes.size(); ++headerLines) {
-    const size_t end = LineEnd(bytes, at);
-    header[headerLines] = std::string_view(bytes).substr(at, end - at);
-    at = NextLineStart(bytes, end);
+  for (int pass = 0; pass < 2; ++pass) {
+    at = 0;
+    headerLines = 0;
+    for (; headerLines < 3 && at < bytes.size(); ++headerLines) {
+      const size_t end = LineEnd(bytes, at);
+      header[headerLines] = std::string_view(bytes).substr(at, end - at);
+      at = NextLineStart(bytes, end);
+    }
+    // A header line that may go on past the first block: read it all.
+    if (whole || (headerLines == 3 && at < bytes.size())) break;
+    bytes = ReadWholeFile(path);
+    whole = true;
   }
   // A file without its whole header cannot tell which emulator it belongs
   // to: like one of another emulator, it is rebuilt.
   if (headerLines < 3 || header[0] != MameVersion || header[1] != ExtractName(MameExe) ||
       header[2] != kCacheFormat) {
     // The file must go, or the reload would find it again.
+    TGamesSnapshot::Remove(path);
     std::error_code ec;
     if (!std::filesystem::remove(path, ec) || ec)
       throw EZkError("Cannot delete the outdated " + path + ": " + ec.message());
     LoadGames();
     return;
   }
-  ReportStatus("Loading datas...");
   Clear();
+  // The image holds the model that this very games.dat builds (a start
+  // with no-dump names already registered reads the file, as they stay).
+  const bool fresh = NoDumpRoms.Count() == 0;
+  if (fresh && stamped && TGamesSnapshot::Load(*this, path)) {
+    if (OnVersion) OnVersion(MameVersion);
+    ReportCounts();
+    return;
+  }
+  if (!whole) bytes = ReadWholeFile(path);
+  ReportStatus("Loading datas...");
   // Progress and counts are told by line number out of the line count, as
   // they always were: the count is one quick memchr pass.
   const std::string_view text(bytes);
@@ -117,6 +143,7 @@ void TGamesList::LoadFromCache() {
   }
   if (OnVersion) OnVersion(MameVersion);
   ReportCounts();
+  if (fresh && stamped) TGamesSnapshot::Save(*this, path, stamp);
 }
 
 }  // namespace zk

@@ -167,6 +167,9 @@ class TGamesList : public TStringList<TGame> {
                      const std::string& cloneOf);
 
  private:
+  // Reads and writes the whole model, displaced clones included.
+  friend class TGamesSnapshot;
+
   void StartZipMaster();
   // Runs the emulator with one option, standard output into WorkDir + file.
   int RunEmulator(const std::string& option, const std::string& outputFile);

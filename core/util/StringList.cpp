@@ -327,7 +327,9 @@ int TStringListBase::IndexOfObjectUnderKey(std::string_view key, const void* obj
         leaf = const_cast<Leaf*>(LeafAt(local));
       }
       const Entry& e = (*leaf)[static_cast<size_t>(local)];
-      if (e.Prefix != prefix || !SameText(e.Key, key)) break;
+      // Equal prefixes and lengths of at most eight bytes are equal keys.
+      if (e.Prefix != prefix || e.Key.size() != key.size()) break;
+      if (key.size() > 8 && !SameText(e.Key, key)) break;
       if (e.Object == object) return index;
     }
   }
@@ -411,6 +413,16 @@ void TStringListBase::AddObjectsAt(std::vector<std::pair<std::string, void*>> pa
     while (e < existing.size()) merged.push_back(std::move(existing[e++]));
   }
   Rebuild(std::move(merged));
+}
+
+void TStringListBase::AssignInOrderAt(std::vector<std::pair<std::string, void*>> pairs) {
+  std::vector<Entry> entries;
+  entries.reserve(pairs.size());
+  for (auto& [key, object] : pairs) {
+    const std::uint64_t prefix = FoldedPrefix(key);
+    entries.push_back(Entry{std::move(key), object, prefix});
+  }
+  Rebuild(std::move(entries));
 }
 
 void TStringListBase::CollectEntries(std::vector<Entry>& out) {

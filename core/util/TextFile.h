@@ -34,6 +34,9 @@ void SaveToFile(const TStringListBase& lines, const std::string& path);
 // Writes bytes to path through a temporary file beside it and a rename.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 
+// At most the first limit bytes of the file, EZkError when it cannot be read.
+std::string ReadFileHead(const std::string& path, size_t limit);
+
 // The whole file, EZkError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
