@@ -127,15 +127,16 @@ void WriteList(TWriter& out, const TStringList<T>& list, const TNumbers<T>& numb
 template <class T>
 void ReadList(TReader& in, TStringList<T>& list, const std::vector<T*>& objects) {
   const std::uint32_t count = in.U32();
-  std::vector<std::pair<std::string, T*>> pairs;
-  pairs.reserve(count);
+  if (count == 0) return;  // the list is empty already
+  std::vector<TStringListBase::Entry> entries;
+  entries.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     std::string key(in.Text());
     const std::uint32_t number = in.U32();
     if (number >= objects.size()) throw EBadImage();
-    pairs.emplace_back(std::move(key), objects[number]);
+    entries.push_back(TStringListBase::MakeEntry(std::move(key), objects[number]));
   }
-  list.AssignInOrder(std::move(pairs));
+  list.AssignEntries(std::move(entries));
 }
 
 std::uint8_t Flags(bool a, bool b, bool c, bool d = false) {

@@ -313,24 +313,31 @@ int TStringListBase::IndexOfObjectAt(const void* object) const {
 
 int TStringListBase::IndexOfObjectUnderKey(std::string_view key, const void* object) const {
   // The run of equal keys can be thousands long (every rom without dump is
-  // keyed "00000000" in the database's index): walk it leaf by leaf, and let
-  // the folded prefix end most comparisons, rather than a descent per step.
+  // keyed "00000000" in the database's index): walk it leaf by leaf looking
+  // at the objects, and let the folded prefix tell where the run ends
+  // (keys longer than the prefix are compared in full).
   Path path;
   Leaf* leaf = nullptr;
   int local = 0;
   int index = 0;
   if (Locate(key, path, leaf, local, index)) {
     const std::uint64_t prefix = FoldedPrefix(key);
-    for (; index < count_; ++index, ++local) {
+    const bool prefixDecides = key.size() <= 8;
+    while (index < count_) {
       if (local >= static_cast<int>(leaf->size())) {
         local = index;
         leaf = const_cast<Leaf*>(LeafAt(local));
       }
-      const Entry& e = (*leaf)[static_cast<size_t>(local)];
-      // Equal prefixes and lengths of at most eight bytes are equal keys.
-      if (e.Prefix != prefix || e.Key.size() != key.size()) break;
-      if (key.size() > 8 && !SameText(e.Key, key)) break;
-      if (e.Object == object) return index;
+      const Entry* e = leaf->data() + local;
+      const Entry* end = leaf->data() + leaf->size();
+      for (; e != end; ++e) {
+        const bool inRun =
+            e->Prefix == prefix && (prefixDecides ? e->Key.size() == key.size() : SameText(e->Key, key));
+        if (!inRun) return IndexOfObjectAt(object);
+        if (e->Object == object) return index + static_cast<int>(e - (leaf->data() + local));
+      }
+      index += static_cast<int>(end - (leaf->data() + local));
+      local = static_cast<int>(leaf->size());
     }
   }
   return IndexOfObjectAt(object);
@@ -418,10 +425,11 @@ void TStringListBase::AddObjectsAt(std::vector<std::pair<std::string, void*>> pa
 void TStringListBase::AssignInOrderAt(std::vector<std::pair<std::string, void*>> pairs) {
   std::vector<Entry> entries;
   entries.reserve(pairs.size());
-  for (auto& [key, object] : pairs) {
-    const std::uint64_t prefix = FoldedPrefix(key);
-    entries.push_back(Entry{std::move(key), object, prefix});
-  }
+  for (auto& [key, object] : pairs) entries.push_back(MakeEntry(std::move(key), object));
+  Rebuild(std::move(entries));
+}
+
+void TStringListBase::AssignEntries(std::vector<Entry> entries) {
   Rebuild(std::move(entries));
 }
 

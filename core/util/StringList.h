@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "util/KeyHash.h"
+#include "util/TextCompare.h"
 
 namespace zk {
 
@@ -44,6 +45,11 @@ class TStringListBase {
     std::uint64_t Prefix;  // FoldedPrefix(Key): most comparisons end here
   };
 
+  static Entry MakeEntry(std::string key, void* object) {
+    const std::uint64_t prefix = FoldedPrefix(key);
+    return Entry{std::move(key), object, prefix};
+  }
+
   explicit TStringListBase(TListOrder order = TListOrder::Unsorted,
                            TDuplicates duplicates = TDuplicates::Ignore,
                            TKeyIndex keyIndex = TKeyIndex::None);
@@ -67,6 +73,10 @@ class TStringListBase {
   void Delete(int index);
   // Empties the list without freeing objects.
   virtual void Clear();
+
+  // AssignInOrder with the pairs already made (MakeEntry): for a reader
+  // that fills many lists, one vector per list and no second pass.
+  void AssignEntries(std::vector<Entry> entries);
 
   // Position of the first pair with this key, or -1.
   int IndexOf(std::string_view key) const;
