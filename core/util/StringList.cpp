@@ -381,27 +381,35 @@ void TStringListBase::AddObjectsAt(std::vector<std::pair<std::string, void*>> pa
   auto below = [](const Entry& a, const Entry& b) {
     return a.Prefix != b.Prefix ? a.Prefix < b.Prefix : CompareText(a.Key, b.Key) < 0;
   };
+  // The pairs are sorted as positions (4 bytes each) and moved into their
+  // order once: sorting the 48-byte entries themselves spent most of a
+  // scan's filing in moving strings about.
+  std::vector<std::uint64_t> prefixes(pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) prefixes[i] = FoldedPrefix(pairs[i].first);
+  std::vector<std::uint32_t> order(pairs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  // Each new pair of an accepting list goes in front of its equals: among
+  // equal keys the later pairs first.
+  if (duplicates_ == TDuplicates::Accept) std::reverse(order.begin(), order.end());
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return prefixes[a] != prefixes[b] ? prefixes[a] < prefixes[b]
+                                      : CompareText(pairs[a].first, pairs[b].first) < 0;
+  });
   std::vector<Entry> batch;
   batch.reserve(pairs.size());
-  for (auto& [key, object] : pairs) {
-    const std::uint64_t prefix = FoldedPrefix(key);
-    batch.push_back(Entry{std::move(key), object, prefix});
-  }
+  for (const std::uint32_t i : order)
+    batch.push_back(Entry{std::move(pairs[i].first), pairs[i].second, prefixes[i]});
   std::vector<Entry> existing;
   CollectEntries(existing);
   std::vector<Entry> merged;
   merged.reserve(existing.size() + batch.size());
   if (duplicates_ == TDuplicates::Accept) {
-    // Each pair goes in front of its equals: among equal keys the later
-    // pairs first, and all of them before the pairs already there.
-    std::reverse(batch.begin(), batch.end());
-    std::stable_sort(batch.begin(), batch.end(), below);
+    // All of the new pairs go before the equal pairs already there.
     std::merge(std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
                std::make_move_iterator(existing.begin()), std::make_move_iterator(existing.end()),
                std::back_inserter(merged), below);
   } else {
     // One pair per key: the spelling first added, the object last added.
-    std::stable_sort(batch.begin(), batch.end(), below);
     size_t e = 0;
     for (size_t b = 0; b < batch.size();) {
       size_t last = b;
