@@ -143,7 +143,10 @@ void TGamesList::LoadFromCache() {
   }
   if (OnVersion) OnVersion(MameVersion);
   ReportCounts();
-  if (fresh && stamped) TGamesSnapshot::Save(*this, path, stamp);
+  if (fresh && stamped) {
+    std::string().swap(bytes);  // the image is built beside the model, not the file
+    TGamesSnapshot::Save(*this, path, stamp);
+  }
 }
 
 }  // namespace zk

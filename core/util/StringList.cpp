@@ -488,7 +488,11 @@ void TStringListBase::Rebuild(std::vector<Entry> entries) {
   for (size_t at = 0; at < entries.size(); at += kLeafFill) {
     auto* leaf = new Leaf();
     const size_t end = std::min(entries.size(), at + kLeafFill);
-    leaf->reserve(kLeafMax + 1);
+    // Exactly the pairs it holds: rebuilt lists (a model read back whole,
+    // a scan's indexes) mostly stay as they are, and room for a quarter
+    // more in every leaf was a tenth of a start's memory. A leaf that is
+    // added to later grows as a vector does.
+    leaf->reserve(end - at);
     std::move(entries.begin() + static_cast<std::ptrdiff_t>(at),
               entries.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(*leaf));
     level.push_back({leaf, static_cast<int>(end - at), leaf->front().Key});
