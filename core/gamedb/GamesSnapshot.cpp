@@ -1,9 +1,9 @@
 // The image: a magic tag, the stamp of its games.dat, the object counts, the
 // objects' own fields, then every list as (key, object number) pairs in list
-// order, an end tag and a checksum of all that. Numbers are little-endian 32-bit; texts are a length
-// and their bytes. Games are numbered by their place in the database, roms by
-// their place in its Roms index (which holds each rom once), clones by their
-// place in its Clones index followed by the clones it displaced.
+// order, an end tag and a checksum of all that. Numbers are little-endian 32-bit; texts are a
+// length and their bytes. Games are numbered by their place in the database, roms by their place in
+// its Roms index (which holds each rom once), clones by their place in its Clones index followed by
+// the clones it displaced.
 #include "gamedb/GamesSnapshot.h"
 
 #include <sys/stat.h>
@@ -313,7 +313,8 @@ bool TGamesSnapshot::Load(TGamesList& games, const std::string& datPath) {
     ReadList(in, games, allGames);
     const std::uint32_t progressEvery = gameCount / 50 + 1;
     for (std::uint32_t i = 0; i < gameCount; ++i) {
-      if (i % progressEvery == 0) games.ReportProgress(static_cast<int>(i), static_cast<int>(gameCount));
+      if (i % progressEvery == 0)
+        games.ReportProgress(static_cast<int>(i), static_cast<int>(gameCount));
       ReadList(in, allGames[i]->Clones, allClones);
       ReadList(in, allGames[i]->RomsByName, allRoms);
       ReadList(in, allGames[i]->NoDumpRoms, allRoms);

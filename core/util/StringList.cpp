@@ -331,8 +331,8 @@ int TStringListBase::IndexOfObjectUnderKey(std::string_view key, const void* obj
       const Entry* e = leaf->data() + local;
       const Entry* end = leaf->data() + leaf->size();
       for (; e != end; ++e) {
-        const bool inRun =
-            e->Prefix == prefix && (prefixDecides ? e->Key.size() == key.size() : SameText(e->Key, key));
+        const bool inRun = e->Prefix == prefix &&
+                           (prefixDecides ? e->Key.size() == key.size() : SameText(e->Key, key));
         if (!inRun) return IndexOfObjectAt(object);
         if (e->Object == object) return index + static_cast<int>(e - (leaf->data() + local));
       }

@@ -329,7 +329,8 @@ std::string FullModelDump(const TGamesList& games) {
   std::string out;
   auto list = [&](const std::string& name, const auto& pairs) {
     out += name + ":";
-    for (int i = 0; i < pairs.Count(); ++i) out += " " + pairs.Strings(i) + "=" + id(pairs.Objects(i));
+    for (int i = 0; i < pairs.Count(); ++i)
+      out += " " + pairs.Strings(i) + "=" + id(pairs.Objects(i));
     out += "\n";
   };
   list("games", games);
@@ -386,9 +387,9 @@ TEST_F(GamesCache, AnImageOfAnotherOrDamagedGamesDatIsNotUsed) {
   const std::string bytes = zktest::ReadFile(image);
   ASSERT_GT(bytes.size(), 200u);
   // Damaged images: cut short, a byte changed in the middle, another tag.
-  for (const std::string& damaged :
-       {bytes.substr(0, bytes.size() / 2), bytes.substr(0, 100) + "\xFF\xFF\xFF\x7F" + bytes.substr(104),
-        "ZKMODEL9" + bytes.substr(8)}) {
+  for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2),
+                                     bytes.substr(0, 100) + "\xFF\xFF\xFF\x7F" + bytes.substr(104),
+                                     "ZKMODEL9" + bytes.substr(8)}) {
     zktest::WriteFile(image, damaged);
     games->LoadGames();
     EXPECT_EQ(FullModelDump(*games), fromText);
