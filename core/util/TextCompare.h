@@ -26,7 +26,7 @@ inline bool SameText(std::string_view a, std::string_view b) {
 // CompareText; equal prefixes need the full comparison.
 inline std::uint64_t FoldedPrefix(std::string_view a) {
   unsigned char bytes[8] = {};
-  std::memcpy(bytes, a.data(), std::min<size_t>(a.size(), 8));
+  if (!a.empty()) std::memcpy(bytes, a.data(), std::min<size_t>(a.size(), 8));
   std::uint64_t x = 0;
   for (const unsigned char b : bytes) x = (x << 8) | b;  // compiles to one byte swap
   // All eight bytes folded at once (every list key passes through here): a
