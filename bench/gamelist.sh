@@ -23,9 +23,17 @@ run() { echo "\$ $*" >&2; "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== the program on the real emulator (version check, -listinfo refused, -listxml)"
-mkdir -p "$work/real"
-run "$bin" emulator /usr/games/mame "$work/real"
+echo "== reference: the emulator alone writing its list into a file"
+for i in 1 2; do
+  /usr/bin/time -f "emulator-alone time_s=%e peak_KB=%M" /usr/games/mame -listxml > "$work/alone.xml"
+done
+rm -f "$work/alone.xml"
+echo "== the program on the real emulator (version check, -listinfo refused, -listxml read from a pipe)"
+for i in 1 2; do
+  rm -rf "$work/real"
+  mkdir -p "$work/real"
+  run "$bin" emulator /usr/games/mame "$work/real"
+done
 
 echo "== reference: bare streaming parse with python3 expat"
 for i in 1 2 3; do python3 bench/expat_reference.py "$xml"; done

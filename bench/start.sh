@@ -6,7 +6,9 @@
 # list, so that the figures are the program's own and not the emulator's.
 #   first run: version check, list read, games.dat written, the two
 #              directories scanned (caches written), analysis, tree fill
-#   later run: the same start from games.dat and the directory caches
+#   later run: the same start from games.dat and the directory caches; the
+#              first later run also writes the model image games.dat.model,
+#              the others start from that image
 #   refresh:   a later start, then the forced rescan, analysis and tree fill
 #   tree:      a later start, then the 391,000 lines of the "All" tree printed
 # The first run and the later ones must count the same sets: games.dat

@@ -3,6 +3,7 @@
 // from standard input.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -124,5 +125,15 @@ int main(int argc, char** argv) {
   }
   // A start abandoned in the emulator chooser and never completed since.
   if (form->FirstShow && status == zk::kExitOk) status = zk::kExitFailed;
+#if !defined(__SANITIZE_ADDRESS__)
+  // Everything the program writes is on disk by now (files are written
+  // whole and renamed at once); what remains is freeing a model of some
+  // 1.5 million objects one by one, a sixth of a start's time. The process
+  // ends without it. (The sanitizer build takes the full teardown, so that
+  // leak checks still see every object freed.)
+  std::cout.flush();
+  std::cerr.flush();
+  std::_Exit(status);
+#endif
   return status;
 }

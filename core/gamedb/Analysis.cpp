@@ -9,11 +9,23 @@ void TGamesList::AnalyseRoms(const TStringListBase& foundCrcs) {
   ReportProgress(0, 100);
   ResetRomStatus();
   const int count = foundCrcs.Count();
+  // The found CRCs come sorted like Roms (the scan's index by CRC): then
+  // one walk of both lists in step finds each CRC's place, where a search
+  // per CRC cost a descent of the index each.
+  const bool inStep = foundCrcs.Sorted();
+  int lowerBound = 0;  // in Roms, of the current CRC
   for (int i = 0; i < count; ++i) {
     ReportProgress(i, count);
     const std::string& crc = foundCrcs.Strings(i);
     int at = 0;
-    if (!Roms.Find(crc, at)) continue;
+    if (inStep) {
+      while (lowerBound < Roms.Count() && CompareText(Roms.Strings(lowerBound), crc) < 0)
+        ++lowerBound;
+      at = lowerBound;
+      if (at == Roms.Count() || !SameText(Roms.Strings(at), crc)) continue;
+    } else if (!Roms.Find(crc, at)) {
+      continue;
+    }
     Roms.Objects(at)->Status = kRomFound;
     // A real CRC can key several roms once a no-dump rom has taken the CRC
     // of a member or a BIOS file repeats another rom: the content is there

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "gamedb/GamesList.h"
+#include "gamedb/GamesSnapshot.h"
 #include "util/Errors.h"
 #include "util/TextFile.h"
 #include "util/TextUtils.h"
@@ -45,6 +46,8 @@ void TGamesList::SaveToCache(const std::string& fileName) {
     }
   }
   WriteFileAtomically(fileName, out);
+  // An image of the games.dat replaced here no longer holds.
+  TGamesSnapshot::Remove(fileName);
   ReportStatus("");
   ReportProgress(0, 100);
 }
@@ -52,39 +55,76 @@ void TGamesList::SaveToCache(const std::string& fileName) {
 void TGamesList::LoadFromCache() {
   const std::string path = AppDir + "games.dat";
   WorkList.Clear();
-  const std::string bytes = ReadWholeFile(path);
-  const std::vector<std::string_view> lines = SplitLines(bytes);
+  // The stamp before the read: a games.dat replaced meanwhile then does not
+  // match the image written from this read.
+  TGamesSnapshot::TStamp stamp;
+  const bool stamped = TGamesSnapshot::StampOf(path, stamp);
+  // The header first, from the file's first block; the whole file only when
+  // the image of the model cannot stand in for it.
+  std::string bytes = ReadFileHead(path, 4096);
+  bool whole = bytes.size() < 4096;
+  std::string_view header[3];
+  size_t at = 0;
+  int headerLines = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    at = 0;
+    headerLines = 0;
+    for (; headerLines < 3 && at < bytes.size(); ++headerLines) {
+      const size_t end = LineEnd(bytes, at);
+      header[headerLines] = std::string_view(bytes).substr(at, end - at);
+      at = NextLineStart(bytes, end);
+    }
+    // A header line that may go on past the first block: read it all.
+    if (whole || (headerLines == 3 && at < bytes.size())) break;
+    bytes = ReadWholeFile(path);
+    whole = true;
+  }
   // A file without its whole header cannot tell which emulator it belongs
   // to: like one of another emulator, it is rebuilt.
-  if (lines.size() < 3 || lines[0] != MameVersion || lines[1] != ExtractName(MameExe) ||
-      lines[2] != kCacheFormat) {
+  if (headerLines < 3 || header[0] != MameVersion || header[1] != ExtractName(MameExe) ||
+      header[2] != kCacheFormat) {
     // The file must go, or the reload would find it again.
+    TGamesSnapshot::Remove(path);
     std::error_code ec;
     if (!std::filesystem::remove(path, ec) || ec)
       throw EZkError("Cannot delete the outdated " + path + ": " + ec.message());
     LoadGames();
     return;
   }
-  ReportStatus("Loading datas...");
   Clear();
+  // The image holds the model that this very games.dat builds (a start
+  // with no-dump names already registered reads the file, as they stay).
+  const bool fresh = NoDumpRoms.Count() == 0;
+  if (fresh && stamped && TGamesSnapshot::Load(*this, path)) {
+    if (OnVersion) OnVersion(MameVersion);
+    ReportCounts();
+    return;
+  }
+  if (!whole) bytes = ReadWholeFile(path);
+  ReportStatus("Loading datas...");
+  // Progress and counts are told by line number out of the line count, as
+  // they always were: the count is one quick memchr pass.
+  const std::string_view text(bytes);
+  int count = 3;
+  for (size_t p = at; p < text.size(); p = NextLineStart(text, LineEnd(text, p))) ++count;
   TGame* game = nullptr;
   TClone* clone = nullptr;
-  std::string_view previousGame;
-  std::string_view previousClone;
-  const int count = static_cast<int>(lines.size());
   const int countsEvery = count / 50 + 1;
   for (int i = 3; i < count; ++i) {
     ReportProgress(i, count);
-    const std::string_view line = lines[static_cast<size_t>(i)];
+    const size_t end = LineEnd(text, at);
+    const std::string_view line = text.substr(at, end - at);
+    at = NextLineStart(text, end);
     std::string_view field[7];
     SplitFields(line, kSepAC, field, 6);
     // An empty game or clone field (a short line) keeps the current one.
-    if (!field[1].empty() && field[1] != previousGame) {
+    // (The current game and clone carry the names of the last lines that
+    // named one.)
+    if (!field[1].empty() && (!game || field[1] != game->Name)) {
       game = new TGame(std::string(field[1]), std::string(field[2]), nullptr);
       AddObject(game->Name, game);
-      previousGame = field[1];
     }
-    if (!field[3].empty() && field[3] != previousClone && game) {
+    if (!field[3].empty() && game && (!clone || field[3] != clone->Name)) {
       clone = new TClone(std::string(field[3]), std::string(field[4]), game);
       // A clone name met again (its game's lines split in two runs) files
       // the later clone in the index; the earlier one stays owned.
@@ -92,7 +132,6 @@ void TGamesList::LoadFromCache() {
         displacedClones_.emplace_back(earlier);
       Clones.PutObject(clone->Name, clone);
       game->Clones.AddObject(clone->Name, clone);
-      previousClone = field[3];
     }
     // A first line without game or clone has nothing to attach to.
     if (clone) {
@@ -104,6 +143,10 @@ void TGamesList::LoadFromCache() {
   }
   if (OnVersion) OnVersion(MameVersion);
   ReportCounts();
+  if (fresh && stamped) {
+    std::string().swap(bytes);  // the image is built beside the model, not the file
+    TGamesSnapshot::Save(*this, path, stamp);
+  }
 }
 
 }  // namespace zk

@@ -129,6 +129,12 @@ class TGamesList : public TStringList<TGame> {
   void ReadListInfo();
   // Reads an emulator's -listxml file into the database, streaming.
   void ReadListXml(const std::string& path);
+  // Runs the emulator with -listxml and reads its list from a pipe while it
+  // writes (after "Extracting Games...", OnVersion and the "neogeo" set). A
+  // list that does not parse raises EZkError once the emulator has ended
+  // well; an emulator that cannot start or ends with another status than 0
+  // lists nothing: false, and the database is left empty.
+  bool ReadEmulatorListXml();
   // The same for a list held in memory.
   void ReadListXmlText(std::string_view xml);
 
@@ -179,6 +185,9 @@ class TGamesList : public TStringList<TGame> {
                      const std::string& cloneOf);
 
  private:
+  // Reads and writes the whole model, displaced clones included.
+  friend class TGamesSnapshot;
+
   void StartZipMaster();
   // Runs the emulator with one option, standard output into WorkDir + file.
   int RunEmulator(const std::string& option, const std::string& outputFile);

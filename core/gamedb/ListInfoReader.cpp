@@ -75,23 +75,17 @@ void TGamesList::LoadGames() {
   };
   try {
     ReportStatus("Creating batch... (on hangs, look at dos console)");
-    bool asXml = false;
-    bool listed = RunEmulator("-listinfo", "infos.txt") == 0;
-    if (!listed) {
-      // Emulators since the early 2000s only describe their machines in XML.
-      asXml = true;
-      listed = RunEmulator("-listxml", "infos.xml") == 0;
-    }
-    if (listed) {
+    if (RunEmulator("-listinfo", "infos.txt") == 0) {
       ReportStatus("Extracting Games...");
       WorkList.Clear();
-      if (!asXml) LoadFromFile(WorkList, WorkDir + "infos.txt");
+      LoadFromFile(WorkList, WorkDir + "infos.txt");
       if (OnVersion) OnVersion(MameVersion);
       FindOrAddGame("neogeo", "Neo-Geo Bios")->AddClone("neogeo", "Neo-Geo Bios");
-      if (asXml)
-        ReadListXml(WorkDir + "infos.xml");
-      else
-        ReadListInfo();
+      ReadListInfo();
+    } else {
+      // Emulators since the early 2000s only describe their machines in
+      // XML, a list of some 250 MB: it is read while the emulator writes it.
+      ReadEmulatorListXml();
     }
   } catch (...) {
     finish();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,7 @@
 
 #include "gamedb/GamesList.h"
 #include "gamedb/XmlElementFilter.h"
+#include "platform/ProcessRunner.h"
 #include "util/Errors.h"
 #include "util/TextCompare.h"
 
@@ -90,7 +92,9 @@ class ListXmlParser {
   }
 
   void AddMachine() {
-    games_.ReportProgress(static_cast<int>(BytesRead * 1000 / (fileSize_ + 1)), 1000);
+    // A list read from a pipe has no size to measure progress against.
+    if (fileSize_ > 0)
+      games_.ReportProgress(static_cast<int>(BytesRead * 1000 / (fileSize_ + 1)), 1000);
     games_.ReportCounts();
     if (machine_.Roms.empty()) return;
     TClone* clone = games_.GameOfEntry(machine_.Name, machine_.Description, machine_.CloneOf)
@@ -161,6 +165,38 @@ void TGamesList::ReadListXml(const std::string& path) {
                   while (n < 0 && errno == EINTR);
                   return n;
                 });
+}
+
+bool TGamesList::ReadEmulatorListXml() {
+  TPipedProcess process;
+  if (!StartWithOutputPipe({MameExe, "-listxml"}, TRunOptions{{}, "/dev/null", {}}, process))
+    return false;
+  ReportStatus("Extracting Games...");
+  WorkList.Clear();
+  if (OnVersion) OnVersion(MameVersion);
+  FindOrAddGame("neogeo", "Neo-Geo Bios")->AddClone("neogeo", "Neo-Geo Bios");
+  // A list that does not parse is reported once the emulator has ended, and
+  // only when it ended well: an emulator that fails lists nothing.
+  std::exception_ptr error;
+  try {
+    StreamListXml(*this, 0, WorkDir + "infos.xml", [&process](char* buffer, size_t len) {
+      ssize_t n = 0;
+      do n = ::read(process.OutputFd, buffer, len);
+      while (n < 0 && errno == EINTR);
+      return n;
+    });
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (FinishPiped(process) != 0) {
+    // What was read of a list cut short is dropped: as when the emulator
+    // fails before it writes anything, the database stays empty.
+    Clear();
+    NoDumpRoms.Clear();
+    return false;
+  }
+  if (error) std::rethrow_exception(error);
+  return true;
 }
 
 void TGamesList::ReadListXmlText(std::string_view xml) {

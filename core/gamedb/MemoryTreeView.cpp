@@ -8,14 +8,12 @@ namespace zk {
 
 TTreeNode* TMemoryTreeView::AddChild(TTreeNode* parent, std::string text, int picture,
                                      void* object) {
-  auto node = std::make_unique<TTreeNode>();
-  node->Text = std::move(text);
-  node->Picture = picture;
-  node->Object = object;
-  node->Parent = parent;
-  TTreeNode* added = node.get();
+  TTreeNode* added = &nodes_.emplace_back();
+  added->Text = std::move(text);
+  added->Picture = picture;
+  added->Object = object;
+  added->Parent = parent;
   (parent ? parent->Children : roots_).push_back(added);
-  nodes_.push_back(std::move(node));
   return added;
 }
 
@@ -30,8 +28,8 @@ void TMemoryTreeView::SortAlphabetically() {
     return CompareText(a->Text, b->Text) < 0;
   };
   std::stable_sort(roots_.begin(), roots_.end(), byText);
-  for (const auto& node : nodes_)
-    std::stable_sort(node->Children.begin(), node->Children.end(), byText);
+  for (TTreeNode& node : nodes_)
+    std::stable_sort(node.Children.begin(), node.Children.end(), byText);
 }
 
 std::string TMemoryTreeView::Dump() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +70,10 @@ class TMemoryTreeView : public TTreeView {
   std::string Dump() const;
 
  private:
-  std::vector<std::unique_ptr<TTreeNode>> nodes_;
+  // Every node, in creation order. A deque keeps nodes in blocks (one
+  // allocation per few nodes instead of one each, and addresses that never
+  // move): the full tree has some 390,000 of them.
+  std::deque<TTreeNode> nodes_;
   std::vector<TTreeNode*> roots_;
   TTreeNode* selected_ = nullptr;
   int updating_ = 0;

@@ -30,6 +30,23 @@ struct TRunOptions {
 int RunAndWait(const std::vector<std::string>& argv, TWaitMode wait, TWindowMode window,
                const TRunOptions& options = {});
 
+// A program started with its standard output into a pipe, read by the
+// caller while the program writes.
+struct TPipedProcess {
+  int Pid = -1;
+  int OutputFd = -1;  // the pipe's reading end
+};
+
+// Starts argv as RunAndWait does (options.StdoutFile is not used: standard
+// output goes into the pipe). False when it could not be started.
+bool StartWithOutputPipe(const std::vector<std::string>& argv, const TRunOptions& options,
+                         TPipedProcess& process);
+
+// Reads and drops whatever the program still writes, closes the pipe, waits
+// without limit and returns the exit code as RunAndWait does (raising
+// OnWaitForProcess meanwhile); then raises OnRestoreMainWindow.
+int FinishPiped(TPipedProcess& process);
+
 // Process-wide, set by the application: brings its main window back to the
 // front after a started program.
 inline std::function<void()> OnRestoreMainWindow;

@@ -312,12 +312,32 @@ int TStringListBase::IndexOfObjectAt(const void* object) const {
 }
 
 int TStringListBase::IndexOfObjectUnderKey(std::string_view key, const void* object) const {
+  // The run of equal keys can be thousands long (every rom without dump is
+  // keyed "00000000" in the database's index): walk it leaf by leaf looking
+  // at the objects, and let the folded prefix tell where the run ends
+  // (keys longer than the prefix are compared in full).
+  Path path;
+  Leaf* leaf = nullptr;
+  int local = 0;
   int index = 0;
-  if (Find(key, index)) {
-    for (; index < count_; ++index) {
-      const Entry& e = EntryAt(index);
-      if (!SameText(e.Key, key)) break;
-      if (e.Object == object) return index;
+  if (Locate(key, path, leaf, local, index)) {
+    const std::uint64_t prefix = FoldedPrefix(key);
+    const bool prefixDecides = key.size() <= 8;
+    while (index < count_) {
+      if (local >= static_cast<int>(leaf->size())) {
+        local = index;
+        leaf = const_cast<Leaf*>(LeafAt(local));
+      }
+      const Entry* e = leaf->data() + local;
+      const Entry* end = leaf->data() + leaf->size();
+      for (; e != end; ++e) {
+        const bool inRun = e->Prefix == prefix &&
+                           (prefixDecides ? e->Key.size() == key.size() : SameText(e->Key, key));
+        if (!inRun) return IndexOfObjectAt(object);
+        if (e->Object == object) return index + static_cast<int>(e - (leaf->data() + local));
+      }
+      index += static_cast<int>(end - (leaf->data() + local));
+      local = static_cast<int>(leaf->size());
     }
   }
   return IndexOfObjectAt(object);
@@ -361,27 +381,35 @@ void TStringListBase::AddObjectsAt(std::vector<std::pair<std::string, void*>> pa
   auto below = [](const Entry& a, const Entry& b) {
     return a.Prefix != b.Prefix ? a.Prefix < b.Prefix : CompareText(a.Key, b.Key) < 0;
   };
+  // The pairs are sorted as positions (4 bytes each) and moved into their
+  // order once: sorting the 48-byte entries themselves spent most of a
+  // scan's filing in moving strings about.
+  std::vector<std::uint64_t> prefixes(pairs.size());
+  for (size_t i = 0; i < pairs.size(); ++i) prefixes[i] = FoldedPrefix(pairs[i].first);
+  std::vector<std::uint32_t> order(pairs.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  // Each new pair of an accepting list goes in front of its equals: among
+  // equal keys the later pairs first.
+  if (duplicates_ == TDuplicates::Accept) std::reverse(order.begin(), order.end());
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return prefixes[a] != prefixes[b] ? prefixes[a] < prefixes[b]
+                                      : CompareText(pairs[a].first, pairs[b].first) < 0;
+  });
   std::vector<Entry> batch;
   batch.reserve(pairs.size());
-  for (auto& [key, object] : pairs) {
-    const std::uint64_t prefix = FoldedPrefix(key);
-    batch.push_back(Entry{std::move(key), object, prefix});
-  }
+  for (const std::uint32_t i : order)
+    batch.push_back(Entry{std::move(pairs[i].first), pairs[i].second, prefixes[i]});
   std::vector<Entry> existing;
   CollectEntries(existing);
   std::vector<Entry> merged;
   merged.reserve(existing.size() + batch.size());
   if (duplicates_ == TDuplicates::Accept) {
-    // Each pair goes in front of its equals: among equal keys the later
-    // pairs first, and all of them before the pairs already there.
-    std::reverse(batch.begin(), batch.end());
-    std::stable_sort(batch.begin(), batch.end(), below);
+    // All of the new pairs go before the equal pairs already there.
     std::merge(std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
                std::make_move_iterator(existing.begin()), std::make_move_iterator(existing.end()),
                std::back_inserter(merged), below);
   } else {
     // One pair per key: the spelling first added, the object last added.
-    std::stable_sort(batch.begin(), batch.end(), below);
     size_t e = 0;
     for (size_t b = 0; b < batch.size();) {
       size_t last = b;
@@ -400,6 +428,17 @@ void TStringListBase::AddObjectsAt(std::vector<std::pair<std::string, void*>> pa
     while (e < existing.size()) merged.push_back(std::move(existing[e++]));
   }
   Rebuild(std::move(merged));
+}
+
+void TStringListBase::AssignInOrderAt(std::vector<std::pair<std::string, void*>> pairs) {
+  std::vector<Entry> entries;
+  entries.reserve(pairs.size());
+  for (auto& [key, object] : pairs) entries.push_back(MakeEntry(std::move(key), object));
+  Rebuild(std::move(entries));
+}
+
+void TStringListBase::AssignEntries(std::vector<Entry> entries) {
+  Rebuild(std::move(entries));
 }
 
 void TStringListBase::CollectEntries(std::vector<Entry>& out) {
@@ -449,7 +488,11 @@ void TStringListBase::Rebuild(std::vector<Entry> entries) {
   for (size_t at = 0; at < entries.size(); at += kLeafFill) {
     auto* leaf = new Leaf();
     const size_t end = std::min(entries.size(), at + kLeafFill);
-    leaf->reserve(kLeafMax + 1);
+    // Exactly the pairs it holds: rebuilt lists (a model read back whole,
+    // a scan's indexes) mostly stay as they are, and room for a quarter
+    // more in every leaf was a tenth of a start's memory. A leaf that is
+    // added to later grows as a vector does.
+    leaf->reserve(end - at);
     std::move(entries.begin() + static_cast<std::ptrdiff_t>(at),
               entries.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(*leaf));
     level.push_back({leaf, static_cast<int>(end - at), leaf->front().Key});

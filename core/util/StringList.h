@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "util/KeyHash.h"
+#include "util/TextCompare.h"
 
 namespace zk {
 
@@ -44,6 +45,11 @@ class TStringListBase {
     std::uint64_t Prefix;  // FoldedPrefix(Key): most comparisons end here
   };
 
+  static Entry MakeEntry(std::string key, void* object) {
+    const std::uint64_t prefix = FoldedPrefix(key);
+    return Entry{std::move(key), object, prefix};
+  }
+
   explicit TStringListBase(TListOrder order = TListOrder::Unsorted,
                            TDuplicates duplicates = TDuplicates::Ignore,
                            TKeyIndex keyIndex = TKeyIndex::None);
@@ -67,6 +73,10 @@ class TStringListBase {
   void Delete(int index);
   // Empties the list without freeing objects.
   virtual void Clear();
+
+  // AssignInOrder with the pairs already made (MakeEntry): for a reader
+  // that fills many lists, one vector per list and no second pass.
+  void AssignEntries(std::vector<Entry> entries);
 
   // Position of the first pair with this key, or -1.
   int IndexOf(std::string_view key) const;
@@ -93,6 +103,10 @@ class TStringListBase {
   // Adds the pairs with the result of AddObject called for each in turn,
   // but with one sort and one rebuild: for many pairs at once.
   void AddObjectsAt(std::vector<std::pair<std::string, void*>> pairs);
+  // Replaces the content with pairs given in list order (a sorted list's key
+  // order, at most one pair per key where duplicates are ignored): a list
+  // read back as it was, in one rebuild and without a search.
+  void AssignInOrderAt(std::vector<std::pair<std::string, void*>> pairs);
 
  private:
   using Leaf = std::vector<Entry>;
@@ -215,6 +229,14 @@ class TStringList : public TStringListBase {
   }
   // AddObject when the position is not wanted.
   void PutObject(std::string_view key, T* object) { PutObjectAt(key, object); }
+  // Replaces the content with pairs already in list order (see
+  // AssignInOrderAt).
+  void AssignInOrder(std::vector<std::pair<std::string, T*>> pairs) {
+    std::vector<std::pair<std::string, void*>> raw;
+    raw.reserve(pairs.size());
+    for (auto& [key, object] : pairs) raw.emplace_back(std::move(key), object);
+    AssignInOrderAt(std::move(raw));
+  }
   // AddObject of every pair in turn, in one sort and one rebuild.
   void AddObjects(std::vector<std::pair<std::string, T*>> pairs) {
     std::vector<std::pair<std::string, void*>> raw;

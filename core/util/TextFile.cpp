@@ -40,15 +40,44 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
+std::string ReadFileHead(const std::string& path, size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("Cannot open file", path);
+  std::string bytes(limit, '\0');
+  size_t done = 0;
+  while (done < limit) {
+    const ssize_t n = ::read(fd, bytes.data() + done, limit - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      Fail("Cannot read file", path);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
+size_t LineEnd(std::string_view text, size_t start) {
+  // find_first_of("\r\n") tests every byte against the set one by one; two
+  // vectorised memchr calls are an order of magnitude faster on 36 MB of
+  // games.dat: the next LF, then a CR before it (lines end in CR LF).
+  const char* begin = text.data() + start;
+  const size_t rest = text.size() - start;
+  const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', rest));
+  const size_t upTo = lf ? static_cast<size_t>(lf - begin) : rest;
+  const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', upTo));
+  return start + (cr ? static_cast<size_t>(cr - begin) : upTo);
+}
+
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = LineEnd(text, start);
     lines.push_back(text.substr(start, end - start));
-    const bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
-    start = end + (crLf ? 2 : 1);
+    start = NextLineStart(text, end);
   }
   return lines;
 }

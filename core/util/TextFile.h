@@ -12,6 +12,15 @@ namespace zk {
 // an ending counts.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// For a walk over the lines in place (what SplitLines returns, without the
+// vector): where the line that starts at start ends (its CR or LF, or the
+// end of text), and where the next line starts after a line ending at end.
+size_t LineEnd(std::string_view text, size_t start);
+inline size_t NextLineStart(std::string_view text, size_t end) {
+  const bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
+  return end + (crLf ? 2 : 1);
+}
+
 // Replaces the list's lines with the lines of a text file, read whole. A line
 // ends with CR LF, LF or CR; a last line without an ending counts; the
 // objects are none. EZkError when the file cannot be read.
@@ -24,6 +33,9 @@ void SaveToFile(const TStringListBase& lines, const std::string& path);
 
 // Writes bytes to path through a temporary file beside it and a rename.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// At most the first limit bytes of the file, EZkError when it cannot be read.
+std::string ReadFileHead(const std::string& path, size_t limit);
 
 // The whole file, EZkError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -182,6 +182,45 @@ TEST_F(GameList, AFailedRunWritesAnEmptyCache) {
   EXPECT_EQ(mame->Calls(), (std::vector<std::string>{"-listinfo", "-listxml"}));
 }
 
+// The XML list is read from a pipe while the emulator writes it: what it
+// wrote before failing is dropped, and a list that does not parse is an
+// error only when the emulator ended well. The cache is written either way.
+TEST_F(GameList, AnEmulatorFailingHalfwayThroughItsListListsNothing) {
+  const std::string half =
+      "<?xml version=\"1.0\"?>\n<mame build=\"0.251\">\n"
+      "<machine name=\"alpha\"><description>Alpha</description>\n"
+      "  <rom name=\"a.bin\" crc=\"0000000a\"/>\n</machine>\n"
+      "<machine name=\"beta\"><description>Beta</description>\n  <rom name=\"b";
+  struct Case {
+    int Status;
+    bool Error;
+  };
+  for (const Case c : {Case{1, false}, Case{139, false}, Case{0, true}}) {
+    SCOPED_TRACE(c.Status);
+    fs::remove(dir + "app/games.dat");
+    mame->RefuseOldOptions();
+    mame->Answer("-listxml", half, c.Status);
+    if (c.Error) {
+      try {
+        games->LoadGames();
+        ADD_FAILURE() << "a list cut short read as whole";
+      } catch (const EZkError& error) {
+        EXPECT_EQ(std::string(error.what())
+                      .rfind("Cannot read the game list " + games->WorkDir + "infos.xml: line ", 0),
+                  0u)
+            << error.what();
+      }
+    } else {
+      games->LoadGames();
+      EXPECT_EQ(games->Count(), 0);
+      EXPECT_EQ(games->RomsCount(), 0);
+      EXPECT_EQ(Cache(), "0.37b1\r\nmame\r\n1.20\r\n");
+    }
+    EXPECT_TRUE(fs::exists(dir + "app/games.dat"));
+    EXPECT_TRUE(WorkFilesGone());
+  }
+}
+
 TEST_F(GameList, ReadsTheXmlListOfModernEmulators) {
   mame->RefuseOldOptions();
   mame->Answer("-listxml",

@@ -319,5 +319,93 @@ TEST_F(GamesCache, CountsAreRaisedAboutFiftyTimes) {
   EXPECT_LE(raised, 55);
 }
 
+// Every list of the model in order, objects numbered by first sight: what
+// a start from the image must give exactly as a start from games.dat.
+std::string FullModelDump(const TGamesList& games) {
+  std::map<const void*, int> number;
+  auto id = [&](const void* object) {
+    return std::to_string(number.emplace(object, static_cast<int>(number.size())).first->second);
+  };
+  std::string out;
+  auto list = [&](const std::string& name, const auto& pairs) {
+    out += name + ":";
+    for (int i = 0; i < pairs.Count(); ++i)
+      out += " " + pairs.Strings(i) + "=" + id(pairs.Objects(i));
+    out += "\n";
+  };
+  list("games", games);
+  for (int g = 0; g < games.Count(); ++g) {
+    const TGame* game = games.Objects(g);
+    out += game->Name + "|" + game->Description + (game->Owner ? " owned" : "") + "\n";
+    list(" clones", game->Clones);
+    list(" by name", game->RomsByName);
+    list(" no-dump", game->NoDumpRoms);
+    for (int c = 0; c < game->Clones.Count(); ++c) {
+      const TClone* clone = game->Clones.Objects(c);
+      out += "  " + clone->Name + "|" + clone->Description + " of " + id(clone->Game) + "\n";
+      list("  roms", clone->Roms);
+      for (const std::string& crc : clone->RomLineCrcs) out += " " + crc;
+      out += "\n";
+      for (int r = 0; r < clone->Roms.Count(); ++r) {
+        const TRom* rom = clone->Roms.Objects(r);
+        out += "   " + rom->Crc + (rom->NoDump ? " nodump " : " ") + std::to_string(rom->Status);
+        list("", rom->Clones);
+      }
+    }
+  }
+  list("all clones", games.Clones);
+  list("all roms", games.Roms);
+  list("all no-dump", games.NoDumpRoms);
+  return out;
+}
+
+TEST_F(GamesCache, AStartFromTheModelImageBuildsTheModelOfGamesDat) {
+  mame->RefuseOldOptions();
+  mame->Answer("-listxml", kNoDumpList);
+  games->LoadGames();  // from the emulator; writes games.dat, no image
+  const std::string image = CachePath() + ".model";
+  EXPECT_FALSE(fs::exists(image));
+  games->LoadGames();  // from games.dat; writes the image
+  const std::string fromText = FullModelDump(*games);
+  ASSERT_TRUE(fs::exists(image));
+  games->LoadGames();  // from the image
+  EXPECT_EQ(FullModelDump(*games), fromText);
+  const std::string written = zktest::ReadFile(CachePath());
+  games->SaveToCache(CachePath());
+  EXPECT_EQ(zktest::ReadFile(CachePath()), written);
+  EXPECT_FALSE(fs::exists(image));  // games.dat rewritten: the image is gone
+  EXPECT_EQ(mame->Calls(), (std::vector<std::string>{"-listinfo", "-listxml"}));
+}
+
+TEST_F(GamesCache, AnImageOfAnotherOrDamagedGamesDatIsNotUsed) {
+  mame->RefuseOldOptions();
+  mame->Answer("-listxml", kNoDumpList);
+  games->LoadGames();
+  games->LoadGames();  // writes the image
+  const std::string fromText = FullModelDump(*games);
+  const std::string image = CachePath() + ".model";
+  const std::string bytes = zktest::ReadFile(image);
+  ASSERT_GT(bytes.size(), 200u);
+  // Damaged images: cut short, a byte changed in the middle, another tag.
+  for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2),
+                                     bytes.substr(0, 100) + "\xFF\xFF\xFF\x7F" + bytes.substr(104),
+                                     "ZKMODEL9" + bytes.substr(8)}) {
+    zktest::WriteFile(image, damaged);
+    games->LoadGames();
+    EXPECT_EQ(FullModelDump(*games), fromText);
+  }
+  // A games.dat of other content (same header) is read, whatever the image.
+  games->LoadGames();  // a good image again
+  std::string other = zktest::ReadFile(CachePath());
+  const size_t pac = other.find("alpha");
+  ASSERT_NE(pac, std::string::npos);
+  other.replace(pac, 5, "ALPHA");
+  fs::remove(CachePath());
+  zktest::WriteFile(CachePath(), other + other.substr(other.find("\xAC")));
+  games->LoadGames();
+  EXPECT_EQ(games->Objects(0)->Name, "ALPHA");
+  EXPECT_EQ(mame->Calls(), (std::vector<std::string>{"-listinfo", "-listxml"}));
+}
+
 }  // namespace
 }  // namespace zk
