@@ -10,7 +10,8 @@ under OURS_ROOT; the reference makes them under REF_ROOT, a fresh copy of
 the same collection. Its best case: each source archive is extracted once
 (only the members needed, by one unzip), and each target archive receives
 all its additions in one zip run (-9, names read from standard input,
-no wildcards). Prints the wall time of the whole.
+no wildcards). Prints the wall time of the whole, the removal of the
+extracted files included.
 """
 
 import collections
@@ -60,8 +61,8 @@ def main():
         names = "".join(name + "\n" for name, _ in files)
         subprocess.run(["zip", "-q", "-9", "-nw", target, "-@"], cwd=out, input=names.encode(
             "utf-8", "surrogateescape"), check=True)
+    shutil.rmtree(stage)  # the extracted files go, as the program's do
     elapsed = time.monotonic() - started
-    shutil.rmtree(stage)
     print("reference sources=%d added=%d archives=%d time_s=%.3f" %
           (len(by_source), len(additions), len(by_target), elapsed))
 

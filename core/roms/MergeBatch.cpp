@@ -46,11 +46,11 @@ TCacheFileEditor& TMergeBatch::CacheOf(TPath* dir) {
 }
 
 void TMergeBatch::Record(TPath* dir, const std::string& archive, const std::string& name,
-                         const std::string& crc, TRom* rom, const std::string& file,
+                         const std::string& crc, TRom* rom, std::shared_ptr<const std::string> data,
                          const std::string& member) {
   TAddition add;
   add.Member = member;
-  add.File = file;
+  add.Data = std::move(data);
   add.Name = name;
   add.Dir = dir;
   add.Archive = archive;
@@ -96,13 +96,13 @@ void TMergeBatch::Write(int level, const std::function<void(const std::string&)>
       paths_.DoStatus("Writing " + ExtractName(target) + " ...");
       paths_.DoProgress(static_cast<int>(t), static_cast<int>(targets.size()));
       const std::vector<size_t>& adds = byTarget[target];
-      std::vector<std::pair<std::string, std::string>> files;
-      files.reserve(adds.size());
-      for (size_t a : adds) files.emplace_back(pending[a].File, pending[a].Name);
+      std::vector<std::pair<const std::string*, std::string>> members;
+      members.reserve(adds.size());
+      for (size_t a : adds) members.emplace_back(pending[a].Data.get(), pending[a].Name);
       std::string error;
       std::vector<bool> done;
       // A member already there is never replaced: that rom would be lost.
-      ziplib::AddFilesAs(target, files, level, error, &done, ziplib::TSameName::Keep);
+      ziplib::AddBuffersAs(target, members, level, error, &done, ziplib::TSameName::Keep);
       written = t + 1;
       // What did not reach the archive is taken back, latest first, and
       // each such member is warned about in the order it was met.

@@ -43,11 +43,11 @@ class TMergeBatch {
   TMergeBatch(const TMergeBatch&) = delete;
   TMergeBatch& operator=(const TMergeBatch&) = delete;
 
-  // Records the addition of the extracted file to archive (its name in dir,
+  // Records the addition of a member's data to archive (its name in dir,
   // which may not hold it yet) under name; member is the source member's
-  // name for a warning.
+  // name for a warning. The data is shared by the destinations of a member.
   void Record(TPath* dir, const std::string& archive, const std::string& name,
-              const std::string& crc, TRom* rom, const std::string& file,
+              const std::string& crc, TRom* rom, std::shared_ptr<const std::string> data,
               const std::string& member);
   bool Empty() const { return pending_.empty(); }
 
@@ -61,7 +61,7 @@ class TMergeBatch {
   // One addition recorded.
   struct TAddition {
     std::string Member;
-    std::string File;
+    std::shared_ptr<const std::string> Data;
     std::string Name;
     TPath* Dir = nullptr;
     std::string Archive;  // its name in Dir

@@ -3,19 +3,17 @@
 //
 // Members are walked in the order of the archives and of their directories,
 // and every decision is taken there, as if each addition were written at
-// once: the rom is extracted (once per member), its destinations are asked
-// of the game database, and each destination is recorded in the batch
-// (TMergeBatch), which does at once what a written addition does to the
-// program's state. The archives are written when the batch has gathered
-// MergeBatchBytes of extracted members, and at the end: each archive once
-// per batch, with all its additions.
-#include <stdlib.h>
+// once: the rom is read (once per member, into memory, its CRC checked),
+// its destinations are asked of the game database, and each destination is
+// recorded in the batch (TMergeBatch), which does at once what a written
+// addition does to the program's state. The archives are written when the
+// batch holds MergeBatchBytes of member data, and at the end: each archive
+// once per batch, with all its additions. No member passes through a file:
+// nothing is left in the work directory, whatever happens.
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "gamedb/GamesList.h"
@@ -32,10 +30,8 @@
 namespace zk {
 namespace {
 
-namespace fs = std::filesystem;
 using ziplib::TArchiveReader;
 
-constexpr const char* kExtractDirPrefix = "merge-";
 constexpr const char* kNoWritableDirectory =
     "No rom directory can be written to: the new roms cannot be merged.";
 
@@ -56,7 +52,6 @@ class TRomMerge {
  public:
   TRomMerge(TPathsList& paths, TGamesList& games)
       : paths_(paths), games_(games), batch_(paths, games) {}
-  ~TRomMerge() { RemoveExtractDir(); }
   TRomMerge(const TRomMerge&) = delete;
   TRomMerge& operator=(const TRomMerge&) = delete;
 
@@ -67,15 +62,11 @@ class TRomMerge {
   bool MergeArchive(const std::string& archive);
   void MergeMember(const std::string& archiveName, TArchiveReader& reader, bool readable, int index,
                    const ZipDirEntry& entry);
-  // The destinations of one extracted member; false when it has none.
+  // The destinations of one member's data; false when it has none.
   bool AddDestinations(TRom* rom, const std::string& member, const std::string& crc,
-                       const std::string& file);
+                       const std::shared_ptr<const std::string>& data);
   bool TargetWritable(const std::string& target);
-  // Writes the batch; the extracted members go with it.
   void WriteBatch();
-  std::string ExtractDir();
-  void RemoveExtractDir();
-  void RemoveStaleExtractDirs();
   void Warn(const std::string& text) const {
     if (TPathsList::ShowWarningBox) TPathsList::ShowWarningBox(text);
   }
@@ -88,42 +79,13 @@ class TRomMerge {
   TZipMaster mergeZip_;
   int total_ = 0;
   int position_ = 0;
-  std::string extractDir_;
-  int extracted_ = 0;
   std::uint64_t batchBytes_ = 0;
   std::map<std::string, bool> writable_;
   // "archive: name" of each addition refused to keep a member of that name.
   std::vector<std::string> kept_;
 };
 
-void TRomMerge::RemoveStaleExtractDirs() {
-  // A merge that was killed leaves its directory behind.
-  std::error_code ec;
-  std::vector<fs::path> stale;
-  for (fs::directory_iterator it(games_.WorkDir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename().string().rfind(kExtractDirPrefix, 0) == 0)
-      stale.push_back(it->path());
-  for (const fs::path& path : stale) fs::remove_all(path, ec);
-}
-
-std::string TRomMerge::ExtractDir() {
-  if (!extractDir_.empty()) return extractDir_;
-  std::string dir = games_.WorkDir + kExtractDirPrefix + "XXXXXX";
-  if (!::mkdtemp(dir.data()))
-    throw EZkError("Cannot create a directory in the work directory " + games_.WorkDir);
-  extractDir_ = dir + "/";
-  return extractDir_;
-}
-
-void TRomMerge::RemoveExtractDir() {
-  if (extractDir_.empty()) return;
-  std::error_code ec;
-  fs::remove_all(extractDir_, ec);
-  extractDir_.clear();
-}
-
 void TRomMerge::Run(const TStringListBase& zips) {
-  RemoveStaleExtractDirs();
   TZipMaster& zip = *paths_.RomsZipMaster;
   // The total of the progress. An archive that cannot be listed costs its
   // error once it is merged, not here: its error is cleared at once so that
@@ -205,21 +167,16 @@ void TRomMerge::MergeMember(const std::string& archiveName, TArchiveReader& read
     anyWritable = !paths_.GetPath(d)->ReadOnly;
   if (!anyWritable) throw EZkError(kNoWritableDirectory);
 
-  const std::string file = ExtractDir() + std::to_string(++extracted_);
-  if (!readable || !reader.ExtractTo(static_cast<std::uint64_t>(index), file)) {
+  auto data = std::make_shared<std::string>();
+  if (!readable || !reader.Read(static_cast<std::uint64_t>(index), *data)) {
     Warn("File " + archiveName + ": Zip problem... not copied.");
     return;
   }
-  if (AddDestinations(rom, member, crc, file)) {
-    batchBytes_ += entry.UncompressedSize;
-  } else {
-    std::error_code ec;
-    fs::remove(file, ec);
-  }
+  if (AddDestinations(rom, member, crc, data)) batchBytes_ += data->size();
 }
 
 bool TRomMerge::AddDestinations(TRom* rom, const std::string& member, const std::string& crc,
-                                const std::string& file) {
+                                const std::shared_ptr<const std::string>& data) {
   // A rom without dump is asked for by the member's name (the name that
   // recognised it), every other rom by its CRC.
   const std::unique_ptr<TStringList<TGame>> users =
@@ -246,7 +203,7 @@ bool TRomMerge::AddDestinations(TRom* rom, const std::string& member, const std:
       Warn("File " + member + ": Zip problem... not copied.");
       continue;
     }
-    batch_.Record(dir, archive, name, crc, rom, file, member);
+    batch_.Record(dir, archive, name, crc, rom, data, member);
     added = true;
   }
   return added;
@@ -265,10 +222,8 @@ bool TRomMerge::TargetWritable(const std::string& target) {
 }
 
 void TRomMerge::WriteBatch() {
-  // (On an error the extracted members go with the merge.)
   batchBytes_ = 0;
   batch_.Write(mergeZip_.AddCompLevel, [this](const std::string& text) { Warn(text); });
-  RemoveExtractDir();
 }
 
 }  // namespace

@@ -159,12 +159,12 @@ class TPathsList : public TStringList<TPath> {
   // CRC). The additions an archive receives are written in one job per
   // batch (TMergeBatch): a kill leaves every archive whole, and the next
   // start reads again what the caches may not describe. A member of the same
-  // name in the target archive is never replaced. Members travel through a
-  // private directory below games.WorkDir that is gone afterwards. EZkError
-  // when a rom would have to be written and no directory is writable.
+  // name in the target archive is never replaced. Members are read into
+  // memory, not extracted into files. EZkError when a rom would have to be
+  // written and no directory is writable.
   void MergeNewRoms(TGamesList& games, const TStringListBase& zips);
-  // Process-wide: how many bytes of extracted members a merge gathers
-  // before it writes its additions out.
+  // Process-wide: how many bytes of member data a merge holds before it
+  // writes its additions out.
   static inline std::uint64_t MergeBatchBytes = std::uint64_t{512} << 20;
 
  private:

@@ -165,24 +165,27 @@ int AddFiles(const std::string& archive, const std::vector<std::string>& files, 
   return AddFilesAs(archive, named, level, error);
 }
 
-int AddFilesAs(const std::string& archive,
-               const std::vector<std::pair<std::string, std::string>>& filesAndNames, int level,
-               std::string& error, std::vector<bool>* added, TSameName sameName) {
-  if (added) added->assign(filesAndNames.size(), false);
+namespace {
+
+// Adds count members in one job, the source of member i made by source and
+// its name given by nameOf; the rest as AddFilesAs.
+template <class Source, class NameOf>
+int AddSources(const std::string& archive, size_t count, const Source& source, const NameOf& nameOf,
+               int level, std::string& error, std::vector<bool>* added, TSameName sameName) {
+  if (added) added->assign(count, false);
   Archive za = OpenArchive(archive, ZIP_CREATE, error);
   if (!za) return 0;
-  std::vector<bool> taken(filesAndNames.size(), false);
-  int count = 0;
-  for (size_t i = 0; i < filesAndNames.size(); ++i) {
-    const auto& [file, name] = filesAndNames[i];
-    if (!IsRegularFile(file)) continue;
-    zip_source_t* source = zip_source_file(za.get(), file.c_str(), 0, 0);
-    if (!source) continue;
+  std::vector<bool> taken(count, false);
+  int done = 0;
+  for (size_t i = 0; i < count; ++i) {
+    zip_source_t* data = source(za.get(), i);
+    if (!data) continue;
+    const std::string& name = nameOf(i);
     const zip_flags_t replace = sameName == TSameName::Replace ? ZIP_FL_OVERWRITE : 0;
     const zip_int64_t index =
-        zip_file_add(za.get(), name.c_str(), source, replace | ZIP_FL_ENC_GUESS);
+        zip_file_add(za.get(), name.c_str(), data, replace | ZIP_FL_ENC_GUESS);
     if (index < 0) {
-      zip_source_free(source);
+      zip_source_free(data);
       continue;
     }
     const bool stored = IsStoredExtension(name);
@@ -190,11 +193,39 @@ int AddFilesAs(const std::string& archive,
                              stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                              stored ? 0 : static_cast<zip_uint32_t>(level));
     taken[i] = true;
-    ++count;
+    ++done;
   }
-  if (count == 0 || !Commit(za, error)) return 0;
+  if (done == 0 || !Commit(za, error)) return 0;
   if (added) *added = std::move(taken);
-  return count;
+  return done;
+}
+
+}  // namespace
+
+int AddFilesAs(const std::string& archive,
+               const std::vector<std::pair<std::string, std::string>>& filesAndNames, int level,
+               std::string& error, std::vector<bool>* added, TSameName sameName) {
+  return AddSources(
+      archive, filesAndNames.size(),
+      [&](zip_t* za, size_t i) -> zip_source_t* {
+        const std::string& file = filesAndNames[i].first;
+        return IsRegularFile(file) ? zip_source_file(za, file.c_str(), 0, 0) : nullptr;
+      },
+      [&](size_t i) -> const std::string& { return filesAndNames[i].second; }, level, error, added,
+      sameName);
+}
+
+int AddBuffersAs(const std::string& archive,
+                 const std::vector<std::pair<const std::string*, std::string>>& dataAndNames,
+                 int level, std::string& error, std::vector<bool>* added, TSameName sameName) {
+  return AddSources(
+      archive, dataAndNames.size(),
+      [&](zip_t* za, size_t i) {
+        const std::string& data = *dataAndNames[i].first;
+        return zip_source_buffer(za, data.data(), data.size(), 0);
+      },
+      [&](size_t i) -> const std::string& { return dataAndNames[i].second; }, level, error, added,
+      sameName);
 }
 
 bool CanUpdate(const std::string& archive, std::string& error) {
@@ -218,9 +249,34 @@ bool TArchiveReader::Open(const std::string& archive, std::uint64_t expectedCoun
   return true;
 }
 
-bool TArchiveReader::ExtractTo(std::uint64_t index, const std::string& target) {
-  if (!za_ || Exists(target)) return false;
-  return ExtractOne(za_, index, ExtractName(target), target, nullptr);
+bool TArchiveReader::Read(std::uint64_t index, std::string& data) {
+  data.clear();
+  if (!za_) return false;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(za_, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+  zip_file_t* member = zip_fopen_index(za_, index, 0);
+  if (!member) return false;
+  data.resize(static_cast<size_t>(st.size));
+  // libzip checks the CRC once the data is read to its end.
+  zip_int64_t got = 0;
+  bool ok = true;
+  while (ok && static_cast<zip_uint64_t>(got) < st.size) {
+    const zip_int64_t n =
+        zip_fread(member, data.data() + got, st.size - static_cast<zip_uint64_t>(got));
+    if (n <= 0)
+      ok = false;
+    else
+      got += n;
+  }
+  char more = 0;
+  ok = ok && zip_fread(member, &more, 1) == 0;
+  zip_fclose(member);
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  ok = ok && (!(st.valid & ZIP_STAT_CRC) || crc == st.crc);
+  if (!ok) data.clear();
+  return ok;
 }
 
 int DeleteMembers(const std::string& archive, std::uint64_t expectedCount,

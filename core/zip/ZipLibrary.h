@@ -52,6 +52,13 @@ int AddFilesAs(const std::string& archive,
                std::string& error, std::vector<bool>* added = nullptr,
                TSameName sameName = TSameName::Replace);
 
+// The same with the members' data held in memory (each pointer stays valid
+// until the call returns).
+int AddBuffersAs(const std::string& archive,
+                 const std::vector<std::pair<const std::string*, std::string>>& dataAndNames,
+                 int level, std::string& error, std::vector<bool>* added = nullptr,
+                 TSameName sameName = TSameName::Replace);
+
 // Whether archive can be opened for a change (a missing archive can: the
 // change creates it).
 bool CanUpdate(const std::string& archive, std::string& error);
@@ -69,10 +76,9 @@ class TArchiveReader {
   // or no longer holds expectedCount members (it changed since it was
   // listed).
   bool Open(const std::string& archive, std::uint64_t expectedCount, std::string& error);
-  // Writes the member at a directory position into a new file target, never
-  // over an existing file. False when nothing was written: the member cannot
-  // be read or its data does not match its CRC.
-  bool ExtractTo(std::uint64_t index, const std::string& target);
+  // The data of the member at a directory position. False when it cannot be
+  // read or does not match its CRC.
+  bool Read(std::uint64_t index, std::string& data);
 
  private:
   struct zip* za_ = nullptr;

@@ -3,7 +3,8 @@
 // and cache writes. After each kill every archive opens and its members
 // verify, every target archive holds what it held before or everything the
 // merge gives it, and the next start's scan finds what a forced rescan
-// finds; a merge run afterwards leaves the work directory empty.
+// finds; nothing is left in the work directory, and a merge run afterwards
+// runs to its end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/time.h>
@@ -178,10 +179,11 @@ struct MergeCrash : zktest::GamesInDirs {
       const bool asAfter = after.count(path) && after.at(path) == members;
       EXPECT_TRUE(asBefore || asAfter) << where << ": " << path << " is half-merged";
     }
+    EXPECT_TRUE(fs::is_empty(games->WorkDir)) << where;  // members never pass through files
     const Lines started = Model(*Start());
     EXPECT_EQ(started, Model(*Start(true))) << where << ": a cache was trusted wrongly";
     if (!mergeAgain) return;
-    // The next merge cleans up what the killed one left in the work directory.
+    // A merge after the kill runs to its end.
     auto paths = Start();
     Merge(*paths);
     EXPECT_TRUE(fs::is_empty(games->WorkDir)) << where;

@@ -6,6 +6,7 @@
 
 #include "SmallGames.h"
 #include "ZipFixture.h"
+#include "zip/ZipDirEntry.h"
 #include "zip/ZipLibrary.h"
 
 namespace zk::ziplib {
@@ -60,7 +61,7 @@ TEST(ZipBatch, KeepingMembersOfTheSameNameSkipsThePairsThatWouldReplaceThem) {
                                       "new.bin=" + zktest::LabelCrc("N1")}));
 }
 
-TEST(ZipBatch, AReaderExtractsManyMembersFromOneOpeningAndRefusesDamagedData) {
+TEST(ZipBatch, AReaderReadsManyMembersFromOneOpeningAndRefusesDamagedData) {
   const std::string dir = zktest::FreshDir("zk_zip_batch_read");
   zktest::FixtureMember damaged = zktest::Rom("bad.bin", "D");
   damaged.WrongCrc = true;
@@ -71,17 +72,25 @@ TEST(ZipBatch, AReaderExtractsManyMembersFromOneOpeningAndRefusesDamagedData) {
   EXPECT_FALSE(reader.Open(dir + "s.zip", 2, error));  // listed with another count
   EXPECT_FALSE(error.empty());
   ASSERT_TRUE(reader.Open(dir + "s.zip", 3, error));
-  EXPECT_TRUE(reader.ExtractTo(0, dir + "first"));
-  EXPECT_FALSE(reader.ExtractTo(1, dir + "second"));
-  EXPECT_FALSE(fs::exists(dir + "second"));
-  EXPECT_TRUE(reader.ExtractTo(2, dir + "third"));
-  EXPECT_FALSE(reader.ExtractTo(2, dir + "first"));  // never over a file
-  EXPECT_EQ(zktest::ReadFile(dir + "first"), zktest::LabelData("A"));
-  EXPECT_EQ(zktest::ReadFile(dir + "third"), zktest::LabelData("B"));
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"first", "s.zip", "third"}));
+  std::string data;
+  EXPECT_TRUE(reader.Read(0, data));
+  EXPECT_EQ(data, zktest::LabelData("A"));
+  EXPECT_FALSE(reader.Read(1, data));
+  EXPECT_TRUE(data.empty());
+  EXPECT_TRUE(reader.Read(2, data));
+  EXPECT_EQ(data, zktest::LabelData("B"));
+  EXPECT_FALSE(reader.Read(3, data));
+
+  // Held in memory, added in one job.
+  const std::string a = "first", b = "second";
+  std::vector<bool> added;
+  EXPECT_EQ(AddBuffersAs(dir + "t.zip", {{&a, "a.bin"}, {&b, "b.bin"}, {&b, "a.bin"}}, 9, error,
+                         &added, TSameName::Keep),
+            2);
+  EXPECT_EQ(added, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(zktest::ArchiveMembers(dir + "t.zip"),
+            (std::vector<std::string>{"a.bin=" + CrcToText(zktest::Crc32Of(a)),
+                                      "b.bin=" + CrcToText(zktest::Crc32Of(b))}));
 }
 
 }  // namespace
