@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "util/FileUtils.h"
 #include "util/TextFile.h"
 
 namespace zk {
@@ -40,11 +41,14 @@ void TChangingDirs::Write(const std::set<std::string>& dirs) {
   if (dirs.empty()) {
     std::error_code ec;
     std::filesystem::remove(fileName_, ec);
-    return;
+  } else {
+    std::string bytes;
+    for (const std::string& dir : dirs) bytes += dir + "\r\n";
+    WriteFileAtomically(fileName_, bytes);
   }
-  std::string bytes;
-  for (const std::string& dir : dirs) bytes += dir + "\r\n";
-  WriteFileAtomically(fileName_, bytes);
+  // The note (or its removal) is on the disk before any archive changes
+  // (or any cache is trusted again), also across a power cut.
+  SyncDirectory(fileName_.substr(0, fileName_.rfind('/') + 1));
 }
 
 }  // namespace zk

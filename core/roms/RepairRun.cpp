@@ -11,8 +11,8 @@
 
 #include "gamedb/GamesList.h"
 #include "roms/ArchiveStamps.h"
+#include "roms/ChangingDirs.h"
 #include "roms/FixOperation.h"
-#include "roms/RescanMark.h"
 #include "util/FileUtils.h"
 #include "util/TextCompare.h"
 #include "util/TextUtils.h"
@@ -152,8 +152,8 @@ void TRepairRun::LookAhead() {
 
 TRepairResult TRepairRun::Run() {
   const std::vector<std::string> dirs = DirectoriesChanged();
-  TRescanMark mark(games_.AppDir);
-  mark.Add(dirs);
+  TChangingDirs changing(games_.AppDir);
+  changing.Note({dirs.begin(), dirs.end()});
   std::error_code ec;
   fs::remove_all(workDir_ + "repair-held/", ec);  // a run stopped half-way left it
   LookAhead();
@@ -194,7 +194,7 @@ TRepairResult TRepairRun::Run() {
       // stand, without reading the archives changed here again.
       for (const std::string& dir : dirs) WriteArchiveStamps(games_.AppDir, dir, ListArchives(dir));
       SyncFileSystems(dirs);
-      mark.Remove(dirs);
+      changing.Forget({dirs.begin(), dirs.end()});
     }
   } catch (...) {
     if (!error) error = std::current_exception();
@@ -218,7 +218,7 @@ bool TRepairRun::Settle() {
                                failedPath, error, failedAdd);
   if (ok) return true;
   // The caches were edited for changes that are not on the disk: the
-  // directories stay on the rescan list and are read from their archives.
+  // directories stay noted as changing and are read from their archives.
   settledFailed_ = true;
   Warning("File " + ExtractName(failedPath) + kZipProblem + error);
   return false;

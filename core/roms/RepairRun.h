@@ -25,7 +25,7 @@ class TGamesList;
 // an archive only once its copies are durable. Lines that work on whole
 // archives (rename, copy, delete) first write every pending change. The
 // caches are edited in memory and written at the end; meanwhile the
-// directories are on the rescan list (TRescanMark), so a run stopped at any
+// directories are noted as changing (TChangingDirs), so a run stopped at any
 // instant is followed by a scan of their archives.
 //
 // Beyond the lines as written, for a collection that never loses a rom:

@@ -18,7 +18,6 @@
 #include "roms/ArchiveStamps.h"
 #include "roms/ChangingDirs.h"
 #include "roms/PathsList.h"
-#include "roms/RescanMark.h"
 #include "util/FileUtils.h"
 #include "util/TextCompare.h"
 #include "util/TextFile.h"
@@ -167,35 +166,28 @@ void TPathsList::ScanRoms(TGamesList& games, bool forceAll) {
   ClearAll(true);
   DoStatus("Reading current roms files ...");
   DoProgress(0, 100);
-  // Directories whose archives were being changed when the program stopped:
-  // read from their archives whatever their caches say.
-  TRescanMark mark(games.AppDir);
-  const std::set<std::string> unsettled = mark.Directories();
-  std::vector<std::string> settled;
+  // A directory whose change was cut short (a repair or a merge stopped
+  // half-way): its cache is not to be trusted, and the files the change was
+  // writing are left over.
+  TChangingDirs changing(games.AppDir);
+  const std::set<std::string> unfinished = changing.Noted();
+  std::set<std::string> reread;
   std::vector<std::vector<TArchiveStamp>> listings;
   int total = 0;
   for (int d = 0; d < Count(); ++d) {
-    if (unsettled.count(GetPath(d)->Name) && !GetPath(d)->ReadOnly)
+    if (unfinished.count(GetPath(d)->Name) && !GetPath(d)->ReadOnly)
       RemoveLeftovers(GetPath(d)->Name);
     listings.push_back(ListArchives(GetPath(d)->Name));
     total += static_cast<int>(listings.back().size());
   }
   int done = 0;
   TZipRomBatch batch;
-  // A directory whose change was cut short: its cache is not to be trusted.
-  TChangingDirs changing(games.AppDir);
-  const std::set<std::string> unfinished = changing.Noted();
-  std::set<std::string> reread;
   for (int d = 0; d < Count(); ++d) {
     TPath* dir = GetPath(d);
     const std::vector<TArchiveStamp>& archives = listings[static_cast<size_t>(d)];
     std::error_code ec;
-    bool force = forceAll || unfinished.count(dir->Name) > 0;
+    const bool force = forceAll || unfinished.count(dir->Name) > 0;
     if (force) reread.insert(dir->Name);
-    if (unsettled.count(dir->Name)) {
-      force = true;
-      settled.push_back(dir->Name);
-    }
     if (dir->ReadOnly) {
       // Its cache is one of the numbered files in AppDir, told by line 2.
       bool loaded = false;
@@ -236,14 +228,13 @@ void TPathsList::ScanRoms(TGamesList& games, bool forceAll) {
     }
     SaveCache(lines, cacheFile, games.AppDir, dir->Name, archives);
   }
-  if (!settled.empty()) {
+  if (!unfinished.empty()) {
     // Their new caches are durable before they are trusted again.
-    SyncFileSystems(settled);
-    mark.Remove(settled);
+    SyncFileSystems({reread.begin(), reread.end()});
+    changing.Forget(reread);
   }
   ZipRomsByName.AddObjects(std::move(batch.ByName));
   ZipRomsByCrc.AddObjects(std::move(batch.ByCrc));
-  if (!unfinished.empty()) changing.Forget(reread);
   AdoptNoDumpCrcs(games);
 }
 void TPathsList::AdoptNoDumpCrcs(TGamesList& games) {

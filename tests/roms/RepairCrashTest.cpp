@@ -198,9 +198,10 @@ struct RepairCrash : testing::Test {
     const auto readOnlyBefore = zktest::Snapshot(run.Dirs["R"]);
     const bool killed = InChild(run, killAt, delay);
     SCOPED_TRACE(name);
-    // Where the kill fell: inside the repair (the rescan list is there), and
+    // Where the kill fell: inside the repair (its directories noted as
+    // changing), and
     // among the archive writes (a new archive not yet in place).
-    if (killed && fs::exists(run.Dir + "app/rescan.txt")) ++killedInside;
+    if (killed && fs::exists(run.Dir + "app/changing-dirs.txt")) ++killedInside;
     for (const std::string& d : run.Ordered)
       for (const auto& e : fs::directory_iterator(d))
         if (e.path().filename().string().rfind(".zk-edit-", 0) == 0) ++killedWriting;

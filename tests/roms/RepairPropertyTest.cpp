@@ -178,7 +178,7 @@ std::string RepairProperty::RunSeed(unsigned seed) {
   }
   // Nothing left behind.
   if (!fs::is_empty(dir + "work")) failure << "files left in the work directory\n";
-  if (fs::exists(dir + "app/rescan.txt")) failure << "the rescan list is left\n";
+  if (fs::exists(dir + "app/changing-dirs.txt")) failure << "directories left noted as changing\n";
   paths.reset();
   games.reset();
   if (failure.str().empty()) fs::remove_all(dir);

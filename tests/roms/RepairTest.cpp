@@ -8,8 +8,8 @@
 
 #include "RomWorld.h"
 #include "ZipFixture.h"
+#include "roms/ChangingDirs.h"
 #include "roms/PathsList.h"
-#include "roms/RescanMark.h"
 #include "zip/ZipMaster.h"
 
 namespace zk {
@@ -269,14 +269,14 @@ TEST_F(Repair, AnAddNeverReplacesAMemberOfThatNameWithOtherData) {
   EXPECT_EQ(Members(d + "foo.zip"), (std::vector<std::string>{"pm1.bin=" + RomCrc("P1")}));
 }
 
-TEST_F(Repair, TheLastMemberTakenTakesTheArchiveAndTheRescanMarkGoesAtTheEnd) {
+TEST_F(Repair, TheLastMemberTakenTakesTheArchiveAndNoDirectoryStaysNotedAsChanging) {
   const std::string d = RomDir("D");
   zktest::WriteArchive(d + "pacman.zip", {{"pm1.bin", "P1"}});
   zktest::WriteArchive(d + "pacmanx.zip", {{"pm1.bin", "P1"}});
   paths->ScanRoms(*games, true);
   EXPECT_EQ(Run({"¤deleterom¤{D}pacmanx.zip¤pm1.bin¤{crc:P1}"}), TRepairResult::Done);
   EXPECT_FALSE(fs::exists(d + "pacmanx.zip"));
-  EXPECT_FALSE(fs::exists(games->AppDir + "rescan.txt"));
+  EXPECT_FALSE(fs::exists(games->AppDir + "changing-dirs.txt"));
   EXPECT_EQ(zktest::CacheMemberLines(d + "zelkovane.dat"), ScannedLines(d));
 }
 
@@ -287,11 +287,11 @@ TEST_F(Repair, AMarkedDirectoryIsReadFromItsArchivesAtTheNextScan) {
   // A repair stopped half-way: an archive changed, its cache not yet.
   zktest::WriteArchive(d + "pacman.zip", {{"pm1.bin", "P1"}, {"pm2.bin", "P2"}});
   zktest::WriteFile(d + ".zk-edit-1-1.part", "left over");
-  TRescanMark(games->AppDir).Add({d});
+  TChangingDirs(games->AppDir).Note({d});
   paths->ScanRoms(*games, false);
   EXPECT_EQ(paths->ZipRomsByCrc.Count(), 2);
   EXPECT_EQ(zktest::CacheMemberLines(d + "zelkovane.dat"), ScannedLines(d));
-  EXPECT_FALSE(fs::exists(games->AppDir + "rescan.txt"));
+  EXPECT_FALSE(fs::exists(games->AppDir + "changing-dirs.txt"));
   EXPECT_FALSE(fs::exists(d + ".zk-edit-1-1.part"));
 }
 
