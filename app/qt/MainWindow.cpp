@@ -25,9 +25,6 @@
 namespace zk {
 namespace {
 
-// Said by the controls of a command that this version cannot run yet.
-const char* const kNotYet = "not available in this version";
-
 QLabel* Value(QWidget* parent) {
   auto* label = new QLabel(parent);
   // A long emulator path must not widen the strip.
@@ -231,21 +228,6 @@ void TMainWindow::Connect(TCommand command, std::function<void()> handler) {
   QAction* menu = menuActions_[command];
   QAction* popup = popupActions_[command];
   QToolButton* tool = toolButtons_[command];
-  if (!handler) {
-    // The command's controls are there, as the window shows them, but they
-    // do nothing yet.
-    const QString why = tr(kNotYet);
-    for (QAction* action : {menu, popup}) {
-      if (!action) continue;
-      action->setEnabled(false);
-      action->setToolTip(why);
-    }
-    if (tool) {
-      tool->setEnabled(false);
-      tool->setToolTip(tool->toolTip() + " (" + why + ")");
-    }
-    return;
-  }
   auto run = [this, handler] { Run(handler); };
   for (QAction* action : {menu, popup})
     if (action) connect(action, &QAction::triggered, this, run);

@@ -83,8 +83,8 @@ class TMainWindow : public QMainWindow {
   void AddPopupEntry(QMenu* menu, TCommand command, const QString& text);
   QToolButton* AddToolButton(QToolBar* bar, TCommand command, TToolPicture picture,
                              const QString& text, const QString& hint);
-  // Connects every control of a command to its handler; a command without
-  // a handler stays disabled and says so in its tool tip.
+  // Connects every control of a command (menu entry, pop-up entry, tool
+  // button) to its handler.
   void Connect(TCommand command, std::function<void()> handler);
 
   TQtTreeView& treeIn_;
