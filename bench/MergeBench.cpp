@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "PeakMemory.h"
+#include "StoredZip.h"
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
 #include "newroms/SrcRomList.h"
@@ -115,64 +116,6 @@ std::string Content(std::mt19937& random, size_t size) {
 }
 
 // ---- a stored archive written by hand ---------------------------------------
-
-void Put(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-std::string StoredArchive(const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string zip, dir;
-  for (const auto& [name, data] : members) {
-    const auto offset = static_cast<std::uint32_t>(zip.size());
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-    const auto size = static_cast<std::uint32_t>(data.size());
-    const auto nameSize = static_cast<std::uint32_t>(name.size());
-    for (auto [v, n] : {std::pair<std::uint32_t, int>{0x04034B50, 4},
-                        {10, 2},
-                        {0, 2},
-                        {0, 2},
-                        {0x5A8C6000, 4},
-                        {crc, 4},
-                        {size, 4},
-                        {size, 4},
-                        {nameSize, 2},
-                        {0, 2}})
-      Put(zip, v, n);
-    zip += name + data;
-    for (auto [v, n] : {std::pair<std::uint32_t, int>{0x02014B50, 4},
-                        {20, 2},
-                        {10, 2},
-                        {0, 2},
-                        {0, 2},
-                        {0x5A8C6000, 4},
-                        {crc, 4},
-                        {size, 4},
-                        {size, 4},
-                        {nameSize, 2},
-                        {0, 2},
-                        {0, 2},
-                        {0, 2},
-                        {0, 2},
-                        {0x81A40000, 4},
-                        {offset, 4}})
-      Put(dir, v, n);
-    dir += name;
-  }
-  const auto start = static_cast<std::uint32_t>(zip.size());
-  const auto count = static_cast<std::uint32_t>(members.size());
-  zip += dir;
-  for (auto [v, n] : {std::pair<std::uint32_t, int>{0x06054B50, 4},
-                      {0, 2},
-                      {0, 2},
-                      {count, 2},
-                      {count, 2},
-                      {static_cast<std::uint32_t>(dir.size()), 4},
-                      {start, 4},
-                      {0, 2}})
-    Put(zip, v, n);
-  return zip;
-}
 
 // ---- the real model -----------------------------------------------------------
 
@@ -276,7 +219,7 @@ int Generate(const std::string& app, const std::string& dir1, const std::string&
     }
     std::ofstream(dropDir + "/drop" + std::to_string(10000 + a).substr(1) + ".zip",
                   std::ios::binary)
-        << StoredArchive(members);
+        << zkbench::StoredZip(members, zkbench::kMadeOnDos, 10);
   }
   std::printf("gen       archives=%d members=%d data_MiB=%.1f sets=%zu\n", kArchives,
               kArchives * kMembers, static_cast<double>(bytes) / (1 << 20), set + 1);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "PeakMemory.h"
+#include "StoredZip.h"
 #include "gamedb/GamesList.h"
 #include "roms/PathsList.h"
 #include "util/TextCompare.h"
@@ -69,12 +70,6 @@ void MakeTable() {
   }
 }
 
-std::uint32_t Crc(const std::string& data) {
-  std::uint32_t reg = 0xFFFFFFFFu;
-  for (unsigned char b : data) reg = (reg >> 8) ^ table[(reg ^ b) & 0xFF];
-  return ~reg;
-}
-
 // Bytes of about 0.25 to 2 KiB whose CRC-32 is crc: pseudo-random bytes,
 // then four bytes that bring the CRC where it must be.
 std::string DataWithCrc(std::uint32_t crc) {
@@ -96,64 +91,6 @@ std::string DataWithCrc(std::uint32_t crc) {
 }
 
 // --- archives -----------------------------------------------------------------
-
-void Put(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A stored archive of (name, data) members, made on a Unix host.
-std::string Archive(const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string zip, dir;
-  for (const auto& [name, data] : members) {
-    const std::uint32_t offset = static_cast<std::uint32_t>(zip.size());
-    const std::uint32_t crc = Crc(data);
-    const auto size = static_cast<std::uint32_t>(data.size());
-    const auto nameSize = static_cast<std::uint32_t>(name.size());
-    for (auto [v, n] : {std::pair<std::uint32_t, int>{0x04034B50, 4},
-                        {20, 2},
-                        {0, 2},
-                        {0, 2},
-                        {0x5A8C6000, 4},
-                        {crc, 4},
-                        {size, 4},
-                        {size, 4},
-                        {nameSize, 2},
-                        {0, 2}})
-      Put(zip, v, n);
-    zip += name + data;
-    for (auto [v, n] : {std::pair<std::uint32_t, int>{0x02014B50, 4},
-                        {0x0314, 2},
-                        {20, 2},
-                        {0, 2},
-                        {0, 2},
-                        {0x5A8C6000, 4},
-                        {crc, 4},
-                        {size, 4},
-                        {size, 4},
-                        {nameSize, 2},
-                        {0, 2},
-                        {0, 2},
-                        {0, 2},
-                        {0, 2},
-                        {0x81A40000, 4},
-                        {offset, 4}})
-      Put(dir, v, n);
-    dir += name;
-  }
-  const auto start = static_cast<std::uint32_t>(zip.size());
-  zip += dir;
-  const auto count = static_cast<std::uint32_t>(members.size());
-  for (auto [v, n] : {std::pair<std::uint32_t, int>{0x06054B50, 4},
-                      {0, 2},
-                      {0, 2},
-                      {count, 2},
-                      {count, 2},
-                      {static_cast<std::uint32_t>(dir.size()), 4},
-                      {start, 4},
-                      {0, 2}})
-    Put(zip, v, n);
-  return zip;
-}
 
 std::unique_ptr<zk::TGamesList> LoadGames(const std::string& app) {
   auto games = std::make_unique<zk::TGamesList>(app, app);
@@ -279,7 +216,7 @@ int Generate(const std::string& app, const std::string& dir1, const std::string&
     std::vector<std::pair<std::string, std::string>> data;
     for (const auto& [name, crc] : archive.Members) data.emplace_back(name, DataWithCrc(crc));
     members += data.size();
-    const std::string zip = Archive(data);
+    const std::string zip = zkbench::StoredZip(data, zkbench::kMadeOnUnix, 20);
     bytes += zip.size();
     std::ofstream((archive.Dir == "1" ? dir1 : dir2) + "/" + archive.Name, std::ios::binary) << zip;
   }
