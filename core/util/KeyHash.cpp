@@ -90,6 +90,10 @@ void TKeyHash::Clear() {
   size_ = 0;
 }
 
+void TKeyHash::Reserve(size_t count) {
+  while ((count + 1) * 10 > slots_.size() * 7) Grow();
+}
+
 void TKeyHash::Grow() {
   std::vector<Slot> old = std::move(slots_);
   const std::string oldArena = std::move(arena_);

@@ -17,6 +17,8 @@ class TKeyHash {
   // Stores (key -> object), replacing the object of a present key.
   void Assign(std::string_view key, void* object);
   void Erase(std::string_view key);
+  // Room for count keys without growing.
+  void Reserve(size_t count);
   void Clear();
   size_t Size() const { return size_; }
 

@@ -76,7 +76,27 @@ void TStringListBase::Clear() {
   Leaf().swap(small_);
   count_ = 0;
   if (keyHash_) keyHash_->Clear();
+  keyHashBuilt_ = true;
   Changed(false);
+}
+
+TKeyHash* TStringListBase::KeyHash() const {
+  if (keyHash_ && !keyHashBuilt_) {
+    keyHash_->Reserve(static_cast<size_t>(count_));
+    const Entry* previous = nullptr;
+    for (int index = 0; index < count_;) {
+      int local = index;
+      const Leaf* leaf = LeafAt(local);
+      for (size_t i = static_cast<size_t>(local); i < leaf->size(); ++i, ++index) {
+        const Entry& entry = (*leaf)[i];
+        if (!previous || !SameText(previous->Key, entry.Key))
+          keyHash_->Assign(entry.Key, entry.Object);
+        previous = &entry;
+      }
+    }
+    keyHashBuilt_ = true;
+  }
+  return keyHashBuilt_ ? keyHash_.get() : nullptr;
 }
 
 void TStringListBase::Changed(bool appendOnly) {
@@ -128,7 +148,7 @@ void TStringListBase::SetObjectAt(int index, void* object) {
   const Leaf* leaf = LeafAt(local);
   Entry& entry = const_cast<Leaf*>(leaf)->at(static_cast<size_t>(local));
   entry.Object = object;
-  if (keyHash_ && (index == 0 || !SameText(Strings(index - 1), entry.Key)))
+  if (BuiltKeyHash() && (index == 0 || !SameText(Strings(index - 1), entry.Key)))
     keyHash_->Assign(entry.Key, object);
 }
 
@@ -140,9 +160,9 @@ void TStringListBase::HashFirstOf(std::string_view key, int firstIndex) {
 }
 
 bool TStringListBase::LookupAt(std::string_view key, void*& object) const {
-  if (keyHash_) {
+  if (TKeyHash* hash = KeyHash()) {
     object = nullptr;
-    return keyHash_->Find(key, object);
+    return hash->Find(key, object);
   }
   const int index = IndexOf(key);
   object = index >= 0 ? ObjectAt(index) : nullptr;
@@ -150,7 +170,7 @@ bool TStringListBase::LookupAt(std::string_view key, void*& object) const {
 }
 
 void TStringListBase::PutObjectAt(std::string_view key, void* object) {
-  if (keyHash_ && duplicates_ == TDuplicates::Ignore) {
+  if (BuiltKeyHash() && duplicates_ == TDuplicates::Ignore) {
     void* present = nullptr;
     if (keyHash_->Find(key, present) && present == object) return;
   }
@@ -367,7 +387,7 @@ int TStringListBase::AddObjectAt(std::string key, void* object, bool replaceObje
     return index;
   }
   Changed(false);
-  if (keyHash_) keyHash_->Assign(key, object);  // the new pair is the first of its key
+  if (BuiltKeyHash()) keyHash_->Assign(key, object);  // the new pair is the first of its key
   const std::uint64_t prefix = FoldedPrefix(key);
   InsertInLeaf(leaf, local, path, Entry{std::move(key), object, prefix});
   return index;
@@ -466,12 +486,10 @@ void TStringListBase::Rebuild(std::vector<Entry> entries) {
   Leaf().swap(small_);
   count_ = static_cast<int>(entries.size());
   Changed(false);
-  if (keyHash_) {
-    keyHash_->Clear();
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (i == 0 || !SameText(entries[i - 1].Key, entries[i].Key))
-        keyHash_->Assign(entries[i].Key, entries[i].Object);
-  }
+  // The hash of the keys is built at the first lookup: a list read back
+  // whole is often walked, not searched.
+  if (keyHash_) keyHash_->Clear();
+  keyHashBuilt_ = entries.empty();
   if (count_ <= kLeafMax) {
     small_ = std::move(entries);
     return;
@@ -595,7 +613,7 @@ void TStringListBase::SplitInner(Path& path, int level) {
 
 void TStringListBase::Delete(int index) {
   CheckIndex(index);
-  if (keyHash_) {
+  if (BuiltKeyHash()) {
     const std::string key = Strings(index);
     const bool first = index == 0 || !SameText(Strings(index - 1), key);
     DeletePair(index);

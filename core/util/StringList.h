@@ -155,6 +155,10 @@ class TStringListBase {
   void CheckIndex(int index) const;
   // Keeps keyHash_ on the first object of each key as pairs come and go.
   void HashFirstOf(std::string_view key, int firstIndex);
+  // The hash of the keys, built now if it is due; nullptr for a list without.
+  TKeyHash* KeyHash() const;
+  // The hash when it is built (changes keep it in step); nullptr otherwise.
+  TKeyHash* BuiltKeyHash() const { return keyHashBuilt_ ? keyHash_.get() : nullptr; }
 
   Leaf small_;             // every pair while the list fits one leaf
   Inner* root_ = nullptr;  // the tree once it has outgrown one leaf
@@ -178,8 +182,10 @@ class TStringListBase {
   // Unsorted lists: folded key -> first position, built by IndexOf on a long
   // list and kept while pairs are only appended.
   mutable std::unique_ptr<std::unordered_map<std::string, int>> firstIndex_;
-  // TKeyIndex::Hashed: key -> object of the first pair with that key.
+  // TKeyIndex::Hashed: key -> object of the first pair with that key,
+  // built at the first lookup after a rebuild and kept in step from then.
   std::unique_ptr<TKeyHash> keyHash_;
+  mutable bool keyHashBuilt_ = true;
 };
 
 // Typed view of a string list: T is the class of the objects.
