@@ -19,7 +19,7 @@ TTreeNode* TQtTreeView::AddChild(TTreeNode* parent, std::string text, int pictur
   const int row = static_cast<int>(siblings.size());
   // Outside an update the view is told of the one new row.
   if (!updating_) beginInsertRows(IndexOf(parent), row, row);
-  TNode& node = nodes_.emplace_back();
+  TNode& node = nodes_.Add();
   node.Text = std::move(text);
   node.Picture = picture;
   node.Object = object;
@@ -30,10 +30,14 @@ TTreeNode* TQtTreeView::AddChild(TTreeNode* parent, std::string text, int pictur
   return &node;
 }
 
+void TQtTreeView::ReserveChildren(TTreeNode* parent, size_t count) {
+  (parent ? parent->Children : roots_).reserve(count);
+}
+
 void TQtTreeView::Clear() {
   if (!updating_) beginResetModel();
   roots_.clear();
-  nodes_.clear();
+  nodes_.Clear();
   if (!updating_) endResetModel();
 }
 
@@ -68,14 +72,9 @@ void TQtTreeView::EndUpdate() {
 }
 
 void TQtTreeView::SortAlphabetically() {
-  auto byText = [](const TTreeNode* a, const TTreeNode* b) {
-    return CompareText(a->Text, b->Text) < 0;
-  };
   if (!updating_) beginResetModel();
-  std::stable_sort(roots_.begin(), roots_.end(), byText);
-  for (TNode& node : nodes_)
-    if (node.Children.size() > 1)
-      std::stable_sort(node.Children.begin(), node.Children.end(), byText);
+  SortNodesByText(roots_);
+  nodes_.ForEach([](TNode& node) { SortNodesByText(node.Children); });
   if (!updating_) {
     Renumber();
     endResetModel();
@@ -85,9 +84,10 @@ void TQtTreeView::SortAlphabetically() {
 void TQtTreeView::Renumber() {
   for (size_t i = 0; i < roots_.size(); ++i)
     static_cast<TNode*>(roots_[i])->Row = static_cast<int>(i);
-  for (TNode& node : nodes_)
+  nodes_.ForEach([](TNode& node) {
     for (size_t i = 0; i < node.Children.size(); ++i)
       static_cast<TNode*>(node.Children[i])->Row = static_cast<int>(i);
+  });
 }
 
 TTreeNode* TQtTreeView::NodeAt(const QModelIndex& index) {

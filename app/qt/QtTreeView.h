@@ -2,7 +2,6 @@
 
 #include <QAbstractItemModel>
 #include <QIcon>
-#include <deque>
 #include <vector>
 
 #include "gamedb/TreeView.h"
@@ -30,6 +29,7 @@ class TQtTreeView : public QAbstractItemModel, public TTreeView {
 
   // The tree interface of the fills.
   TTreeNode* AddChild(TTreeNode* parent, std::string text, int picture, void* object) override;
+  void ReserveChildren(TTreeNode* parent, size_t count) override;
   void Clear() override;
   void ClearSelection() override;
   TTreeNode* Selected() const override;
@@ -70,7 +70,7 @@ class TQtTreeView : public QAbstractItemModel, public TTreeView {
   static int RowOf(const TTreeNode* node) { return static_cast<const TNode*>(node)->Row; }
   void Renumber();
 
-  std::deque<TNode> nodes_;  // stable addresses, no allocation per node
+  TTreeNodeStore<TNode> nodes_;
   std::vector<TTreeNode*> roots_;
   std::vector<QIcon> pictures_;
   QTreeView* view_ = nullptr;

@@ -1,14 +1,33 @@
 #include <algorithm>
 #include <functional>
 
+#include "gamedb/TreeNodes.h"
 #include "gamedb/TreeView.h"
 #include "util/TextCompare.h"
 
 namespace zk {
 
+void SortNodesByText(std::vector<TTreeNode*>& nodes) {
+  auto before = [](const TTreeNode* a, const TTreeNode* b) {
+    return CompareText(a->Text, b->Text) < 0;
+  };
+  if (std::is_sorted(nodes.begin(), nodes.end(), before)) return;
+  if (nodes.size() > 32) {
+    std::stable_sort(nodes.begin(), nodes.end(), before);
+    return;
+  }
+  // Insertion: a node moves only past nodes whose text orders after its own.
+  for (size_t i = 1; i < nodes.size(); ++i) {
+    TTreeNode* node = nodes[i];
+    size_t at = i;
+    for (; at > 0 && before(node, nodes[at - 1]); --at) nodes[at] = nodes[at - 1];
+    nodes[at] = node;
+  }
+}
+
 TTreeNode* TMemoryTreeView::AddChild(TTreeNode* parent, std::string text, int picture,
                                      void* object) {
-  TTreeNode* added = &nodes_.emplace_back();
+  TTreeNode* added = &nodes_.Add();
   added->Text = std::move(text);
   added->Picture = picture;
   added->Object = object;
@@ -17,19 +36,19 @@ TTreeNode* TMemoryTreeView::AddChild(TTreeNode* parent, std::string text, int pi
   return added;
 }
 
+void TMemoryTreeView::ReserveChildren(TTreeNode* parent, size_t count) {
+  (parent ? parent->Children : roots_).reserve(count);
+}
+
 void TMemoryTreeView::Clear() {
   roots_.clear();
-  nodes_.clear();
+  nodes_.Clear();
   selected_ = nullptr;
 }
 
 void TMemoryTreeView::SortAlphabetically() {
-  auto byText = [](const TTreeNode* a, const TTreeNode* b) {
-    return CompareText(a->Text, b->Text) < 0;
-  };
-  std::stable_sort(roots_.begin(), roots_.end(), byText);
-  for (TTreeNode& node : nodes_)
-    std::stable_sort(node.Children.begin(), node.Children.end(), byText);
+  SortNodesByText(roots_);
+  nodes_.ForEach([](TTreeNode& node) { SortNodesByText(node.Children); });
 }
 
 std::string TMemoryTreeView::Dump() const {

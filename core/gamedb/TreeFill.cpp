@@ -26,6 +26,7 @@ void TGamesList::FillTreeView(TTreeView& tree, TTreeFilter filter) {
   tree.ClearSelection();
   tree.Clear();
   const int sets = Count();
+  tree.ReserveChildren(nullptr, static_cast<size_t>(sets));
   for (int i = 0; i < sets; ++i) {
     ReportProgress(i, sets);
     TGame* game = Objects(i);
@@ -33,12 +34,14 @@ void TGamesList::FillTreeView(TTreeView& tree, TTreeFilter filter) {
     TTreeNode* setNode =
         tree.AddChild(nullptr, game->Description,
                       Picture(game->Complete, game->SomeAvailable, game->HasNoDump), game);
+    tree.ReserveChildren(setNode, static_cast<size_t>(game->Clones.Count()));
     for (auto member : game->Clones) {
       TClone* clone = member.Object;
       if (!Shown(filter, clone->Complete, clone->SomeAvailable)) continue;
       TTreeNode* cloneNode =
           tree.AddChild(setNode, clone->Description,
                         Picture(clone->Complete, clone->SomeAvailable, clone->HasNoDump), clone);
+      tree.ReserveChildren(cloneNode, static_cast<size_t>(clone->Roms.Count()));
       for (auto item : clone->Roms) {
         TRom* rom = item.Object;
         const bool found = rom->Status == kRomFound;

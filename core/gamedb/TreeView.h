@@ -1,9 +1,10 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "gamedb/TreeNodes.h"
 
 namespace zk {
 
@@ -31,6 +32,9 @@ class TTreeView {
   virtual ~TTreeView() = default;
   // A new last child of parent (a root when parent is null).
   virtual TTreeNode* AddChild(TTreeNode* parent, std::string text, int picture, void* object) = 0;
+  // Room for count children of parent (the roots when parent is null):
+  // a hint of the fills, which know how many children a node can get.
+  virtual void ReserveChildren(TTreeNode* parent, size_t count) = 0;
   // Deletes every node.
   virtual void Clear() = 0;
   virtual void ClearSelection() = 0;
@@ -56,6 +60,7 @@ class TTreeView {
 class TMemoryTreeView : public TTreeView {
  public:
   TTreeNode* AddChild(TTreeNode* parent, std::string text, int picture, void* object) override;
+  void ReserveChildren(TTreeNode* parent, size_t count) override;
   void Clear() override;
   void ClearSelection() override { selected_ = nullptr; }
   TTreeNode* Selected() const override { return selected_; }
@@ -70,10 +75,8 @@ class TMemoryTreeView : public TTreeView {
   std::string Dump() const;
 
  private:
-  // Every node, in creation order. A deque keeps nodes in blocks (one
-  // allocation per few nodes instead of one each, and addresses that never
-  // move): the full tree has some 390,000 of them.
-  std::deque<TTreeNode> nodes_;
+  // Every node, in creation order: the full tree has some 390,000 of them.
+  TTreeNodeStore<TTreeNode> nodes_;
   std::vector<TTreeNode*> roots_;
   TTreeNode* selected_ = nullptr;
   int updating_ = 0;
