@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -30,20 +32,39 @@ struct EBadImage : std::runtime_error {
   EBadImage() : std::runtime_error("bad model image") {}
 };
 
-// A 64-bit checksum of the bytes, eight at a time: a damaged image is
-// caught before anything of it is believed, at a few milliseconds for the
-// whole database.
-std::uint64_t Checksum(std::string_view bytes) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ bytes.size();
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, 8);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 29;
+// A 64-bit checksum of bytes, eight at a time: a damaged image is caught
+// before anything of it is believed, at a few milliseconds for the whole
+// database. Fed in pieces whose sizes are multiples of eight but the last.
+class TChecksum {
+ public:
+  explicit TChecksum(std::uint64_t totalSize) : h_(0x9E3779B97F4A7C15ULL ^ totalSize) {}
+  void Add(std::string_view bytes) {
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + i, 8);
+      h_ = (h_ ^ word) * 0xFF51AFD7ED558CCDULL;
+      h_ ^= h_ >> 29;
+    }
+    for (; i < bytes.size(); ++i)
+      h_ = (h_ ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ULL;
   }
-  for (; i < bytes.size(); ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ULL;
-  return h ^ (h >> 32);
+  std::uint64_t Value() const { return h_ ^ (h_ >> 32); }
+
+ private:
+  std::uint64_t h_;
+};
+
+std::uint64_t Checksum(std::string_view bytes) {
+  TChecksum sum(bytes.size());
+  sum.Add(bytes);
+  return sum.Value();
+}
+
+std::uint64_t LittleEndian64(const char* p) {
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
 }
 
 class TWriter {
@@ -63,18 +84,63 @@ class TWriter {
   }
 };
 
+// The image file, open for reading in pieces: the image is as large as a
+// sixth of the model it describes, and holding it whole while the model is
+// built would add that much to the start's peak memory.
+class TImageFile {
+ public:
+  static constexpr size_t kPiece = size_t{1} << 20;  // a multiple of eight
+
+  explicit TImageFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+    if (!file_ || std::fseek(file_, 0, SEEK_END) != 0) throw EBadImage();
+    const long size = std::ftell(file_);
+    if (size < 8) throw EBadImage();
+    size_ = static_cast<std::uint64_t>(size);
+  }
+  ~TImageFile() {
+    if (file_) std::fclose(file_);
+  }
+  TImageFile(const TImageFile&) = delete;
+  TImageFile& operator=(const TImageFile&) = delete;
+
+  // The image's bytes before its checksum.
+  std::uint64_t BodySize() const { return size_ - 8; }
+  // Whether the checksum at the end is that of the body: one pass over it.
+  bool ChecksumHolds() {
+    std::string piece(kPiece, '\0');
+    char stored[8];
+    ReadAt(BodySize(), stored, 8);
+    TChecksum sum(BodySize());
+    for (std::uint64_t at = 0; at < BodySize(); at += kPiece) {
+      const size_t n = static_cast<size_t>(std::min<std::uint64_t>(kPiece, BodySize() - at));
+      ReadAt(at, piece.data(), n);
+      sum.Add(std::string_view(piece.data(), n));
+    }
+    return sum.Value() == LittleEndian64(stored);
+  }
+  // Reads n bytes at offset (EBadImage when the file has not that many).
+  void ReadAt(std::uint64_t offset, char* to, size_t n) {
+    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0 ||
+        std::fread(to, 1, n, file_) != n)
+      throw EBadImage();
+  }
+
+ private:
+  std::FILE* file_;
+  std::uint64_t size_ = 0;
+};
+
+// The body of an image, read front to back through a window of the file: a
+// text read stays valid until the next read.
 class TReader {
  public:
-  explicit TReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit TReader(TImageFile& file) : file_(file) {}
   std::uint8_t U8() { return static_cast<std::uint8_t>(*Take(1)); }
   std::uint32_t U32() {
     const auto* p = reinterpret_cast<const unsigned char*>(Take(4));
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
   }
-  std::uint64_t U64() {
-    const std::uint64_t low = U32();
-    return low | (static_cast<std::uint64_t>(U32()) << 32);
-  }
+  std::uint64_t U64() { return LittleEndian64(Take(8)); }
   std::string_view Text() {
     const std::uint32_t size = U32();
     return {Take(size), size};
@@ -82,17 +148,36 @@ class TReader {
   void Expect(std::string_view tag) {
     if (std::string_view(Take(tag.size()), tag.size()) != tag) throw EBadImage();
   }
-  bool AtEnd() const { return at_ == bytes_.size(); }
+  bool AtEnd() const { return at_ == file_.BodySize(); }
+  // Whether n more bytes could be there at all: counts read from a damaged
+  // image are checked against this before anything is reserved for them.
+  bool Holds(std::uint64_t n) const { return n <= file_.BodySize() - at_; }
 
  private:
   const char* Take(size_t n) {
-    if (n > bytes_.size() - at_) throw EBadImage();
-    const char* p = bytes_.data() + at_;
+    if (!Holds(n)) throw EBadImage();
+    if (n > window_.size() - pos_) Refill(n);
+    const char* p = window_.data() + pos_;
+    pos_ += n;
     at_ += n;
     return p;
   }
-  std::string_view bytes_;
-  size_t at_ = 0;
+  // Keeps the unread rest of the window and reads on, at least n bytes.
+  void Refill(size_t n) {
+    const size_t rest = window_.size() - pos_;
+    std::string next(std::max(n, TImageFile::kPiece), '\0');
+    std::memcpy(next.data(), window_.data() + pos_, rest);
+    const size_t more = static_cast<size_t>(
+        std::min<std::uint64_t>(next.size() - rest, file_.BodySize() - (at_ + rest)));
+    file_.ReadAt(at_ + rest, next.data() + rest, more);
+    next.resize(rest + more);
+    window_ = std::move(next);
+    pos_ = 0;
+  }
+  TImageFile& file_;
+  std::string window_;
+  size_t pos_ = 0;        // in window_
+  std::uint64_t at_ = 0;  // in the body
 };
 
 // Object numbers of one kind, for the writer; a list that refers to an
@@ -127,7 +212,8 @@ void WriteList(TWriter& out, const TStringList<T>& list, const TNumbers<T>& numb
 template <class T>
 void ReadList(TReader& in, TStringList<T>& list, const std::vector<T*>& objects) {
   const std::uint32_t count = in.U32();
-  if (count == 0) return;  // the list is empty already
+  if (count == 0) return;                                      // the list is empty already
+  if (!in.Holds(std::uint64_t{count} * 8)) throw EBadImage();  // a pair takes 8 bytes at least
   std::vector<TStringListBase::Entry> entries;
   entries.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -249,12 +335,9 @@ bool TGamesSnapshot::Load(TGamesList& games, const std::string& datPath) {
   std::vector<std::unique_ptr<TRom>> newRoms;
   size_t indexedClones = 0;  // the clones that the Clones index owns
   try {
-    std::string bytes = ReadWholeFile(path);
-    if (bytes.size() < 8) throw EBadImage();
-    const std::uint64_t sum = TReader(std::string_view(bytes).substr(bytes.size() - 8)).U64();
-    bytes.resize(bytes.size() - 8);
-    if (sum != Checksum(bytes)) throw EBadImage();
-    TReader in(bytes);
+    TImageFile image(path);
+    if (!image.ChecksumHolds()) throw EBadImage();
+    TReader in(image);
     in.Expect(std::string_view(kMagic, 8));
     if (in.U64() != stamp.Size || static_cast<std::int64_t>(in.U64()) != stamp.ModifiedNs)
       return false;
@@ -263,7 +346,7 @@ bool TGamesSnapshot::Load(TGamesList& games, const std::string& datPath) {
     const std::uint32_t displacedCount = in.U32();
     const std::uint32_t romCount = in.U32();
     // Counts beyond what the file could hold are a damaged image.
-    if (gameCount > bytes.size() || cloneCount > bytes.size() || romCount > bytes.size() ||
+    if (!in.Holds(gameCount) || !in.Holds(cloneCount) || !in.Holds(romCount) ||
         displacedCount > cloneCount)
       throw EBadImage();
     indexedClones = cloneCount - displacedCount;
@@ -298,7 +381,7 @@ bool TGamesSnapshot::Load(TGamesList& games, const std::string& datPath) {
       clone->SomeAvailable = flags & 2;
       clone->HasNoDump = flags & 4;
       const std::uint32_t lines = in.U32();
-      if (lines > bytes.size()) throw EBadImage();
+      if (!in.Holds(lines)) throw EBadImage();
       clone->RomLineCrcs.reserve(lines);
       for (std::uint32_t l = 0; l < lines; ++l) clone->RomLineCrcs.emplace_back(in.Text());
       allClones.push_back(clone.get());

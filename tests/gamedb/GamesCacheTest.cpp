@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -374,6 +375,46 @@ TEST_F(GamesCache, AStartFromTheModelImageBuildsTheModelOfGamesDat) {
   games->SaveToCache(CachePath());
   EXPECT_EQ(zktest::ReadFile(CachePath()), written);
   EXPECT_FALSE(fs::exists(image));  // games.dat rewritten: the image is gone
+  EXPECT_EQ(mame->Calls(), (std::vector<std::string>{"-listinfo", "-listxml"}));
+}
+
+// An image is read through a window of the file: texts of every length
+// cross the window's edges, and one text is longer than the window itself.
+TEST_F(GamesCache, AnImageLargerThanItsReadWindowGivesTheSameModel) {
+  std::string xml = "<?xml version=\"1.0\"?>\n<mame build=\"0.37b1\">\n";
+  char crc[9];
+  for (int i = 0; i < 4000; ++i) {
+    const std::string name = "m" + std::to_string(i);
+    const std::string description = i == 1234 ? std::string(1300 * 1024, 'L')
+                                              : std::string(static_cast<size_t>(i * 37 % 401), 'd');
+    xml += "<machine name=\"" + name + "\"" +
+           (i % 3 ? " cloneof=\"m" + std::to_string(i - i % 3) + "\"" : "") + "><description>" +
+           description + "</description>\n";
+    for (int r = 0; r < 3; ++r) {
+      std::snprintf(crc, sizeof crc, "%08x", (i * 3 + r) * 2654435761u);
+      xml += "  <rom name=\"" + name + "." + std::string(static_cast<size_t>(r * 7 + i % 5), 'r') +
+             "\" crc=\"" + crc + "\"/>\n";
+    }
+    xml += "</machine>\n";
+  }
+  xml += "</mame>\n";
+  mame->RefuseOldOptions();
+  mame->Answer("-listxml", xml);
+  games->LoadGames();
+  games->LoadGames();  // from games.dat; writes the image
+  const std::string fromText = FullModelDump(*games);
+  ASSERT_GT(fs::file_size(CachePath() + ".model"), 3u << 20);
+  // games.dat changed behind the image's back, size and time kept: only a
+  // start from the image still gives the model of before.
+  const auto stamp = fs::last_write_time(CachePath());
+  std::string text = zktest::ReadFile(CachePath());
+  const size_t description = text.rfind("ddd");
+  ASSERT_NE(description, std::string::npos);
+  text[description] = 'e';
+  zktest::WriteFile(CachePath(), text);
+  fs::last_write_time(CachePath(), stamp);
+  games->LoadGames();  // from the image
+  EXPECT_EQ(FullModelDump(*games), fromText);
   EXPECT_EQ(mame->Calls(), (std::vector<std::string>{"-listinfo", "-listxml"}));
 }
 
