@@ -11,6 +11,7 @@
 #include "roms/Path.h"
 #include "roms/RepairResult.h"
 #include "roms/RomLists.h"
+#include "roms/ScanStart.h"
 #include "roms/ZipRom.h"
 #include "util/StringList.h"
 #include "zip/ZipMaster.h"
@@ -99,6 +100,16 @@ class TPathsList : public TStringList<TPath> {
   // no-dump rom the CRC of a member found under its file name in an archive
   // of its own set.
   void ScanRoms(TGamesList& games, bool force);
+  // ScanRoms in two parts. BeginScan needs neither the game database nor the
+  // user interface: it empties the model, lists the directories and reads
+  // the caches it can trust into the model (AllFiles and the member indexes
+  // too when nothing is left to read). It may run on another thread while that thread's caller
+  // loads the game database; nothing else may use this list meanwhile.
+  // FinishScan, on the user interface's thread, reads what the caches do not
+  // describe (with progress and error boxes), writes the caches, fills the
+  // indexes and adopts the no-dump CRCs.
+  TScanStart BeginScan(const std::string& appDir, bool force);
+  void FinishScan(TGamesList& games, TScanStart start);
 
   // --- audit and repair ----------------------------------------------------
   // Process-wide, set by the application: its confirmation with Yes and No
@@ -175,12 +186,14 @@ class TPathsList : public TStringList<TPath> {
   // Reads one archive of dir into the model and appends its cache lines; an
   // archive that cannot be read is shown in an error box and left out.
   bool ReadArchive(TPath* dir, const std::string& name, TStrings& lines, TZipRomBatch& batch);
-  // Fills dir from its cache, re-reading the archives added or changed since
-  // the cache was last in step with them and dropping the removed ones (the
-  // cache and the stamps are then updated).
-  void UseCache(TPath* dir, const std::string& cacheFile,
-                const std::vector<TArchiveStamp>& archives, const std::string& appDir,
-                TZipRomBatch& batch);
+  // Fills dir from its cache, leaving in plan the archives added or changed
+  // since the cache was last in step with them (to be read again) and
+  // whether the cache and the stamps are to be rewritten (FinishScan).
+  void UseCache(TPath* dir, const std::string& cacheFile, const std::string& appDir,
+                TScanStart::TDir& plan);
+  // Files the archives and members of every directory's batch in AllFiles
+  // and the member indexes.
+  void FileIndexes(TScanStart& start);
   void AdoptNoDumpCrcs(TGamesList& games);
 };
 

@@ -31,6 +31,22 @@ std::string ScannedMemberName(std::string_view entryName) {
   return std::string(entryName.substr(0, folderEnd)) + FoldCase(entryName.substr(folderEnd));
 }
 
+namespace {
+
+// One cache line into dir: its archive (last, the archive of the line
+// before, when it is the same: lines come archive by archive) and member.
+void FillFromCacheLine(TPath* dir, std::string_view line, TZipRomBatch* batch, TFile*& last) {
+  std::string_view field[4];
+  SplitFields(line, kSepA4, field, 3);
+  const std::string_view archive = field[1];
+  const std::string_view member = field[2];
+  if (archive.empty() || member.empty() || member.back() == '/' || member.back() == '\\') return;
+  if (!last || last->Name != archive) last = dir->FindOrAddFile(std::string(archive), batch);
+  TZipRom::Create(last, member, field[3], batch);
+}
+
+}  // namespace
+
 std::string TFile::FullName() const {
   return Path->Name + Name;
 }
@@ -39,11 +55,14 @@ std::string TFile::BaseName() const {
   return BeforeFirst(Name, '.');
 }
 
-TFile* TPath::FindOrAddFile(const std::string& name) {
+TFile* TPath::FindOrAddFile(const std::string& name, TZipRomBatch* batch) {
   if (const int at = Files.IndexOf(name); at >= 0) return Files.Objects(at);
   auto* file = new TFile(name, this);
   Files.AddObject(name, file);
-  Owner->AllFiles.AddObject(name, file);
+  if (batch)
+    batch->Files.emplace_back(name, file);
+  else
+    Owner->AllFiles.AddObject(name, file);
   return file;
 }
 
@@ -57,18 +76,16 @@ void TPath::LoadCache(const std::string& fileName, TZipRomBatch* batch) {
 void TPath::LoadCacheLines(const std::vector<std::string_view>& lines, TZipRomBatch* batch) {
   const int count = static_cast<int>(lines.size());
   Owner->DoStatus("reading roms...");
-  TFile* file = nullptr;  // the archive of the previous line: lines come archive by archive
+  TFile* last = nullptr;
   for (int i = 2; i < count; ++i) {
     Owner->DoProgress(i, count - 1);
-    std::string_view field[4];
-    SplitFields(lines[static_cast<size_t>(i)], kSepA4, field, 3);
-    const std::string_view archive = field[1];
-    const std::string_view member = field[2];
-    if (archive.empty() || member.empty() || member.back() == '/' || member.back() == '\\')
-      continue;
-    if (!file || file->Name != archive) file = FindOrAddFile(std::string(archive));
-    TZipRom::Create(file, member, field[3], batch);
+    FillFromCacheLine(this, lines[static_cast<size_t>(i)], batch, last);
   }
+}
+
+void TPath::FillFromCacheLines(const std::vector<std::string_view>& lines, TZipRomBatch& batch) {
+  TFile* last = nullptr;
+  for (size_t i = 2; i < lines.size(); ++i) FillFromCacheLine(this, lines[i], &batch, last);
 }
 
 }  // namespace zk

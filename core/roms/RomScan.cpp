@@ -7,6 +7,7 @@
 // each cache the program keeps the size and modification time of the
 // directory's archives (ArchiveStamps), and a start that uses the cache
 // re-reads only archives added or changed since and drops those removed.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -67,6 +68,53 @@ void SaveCache(const TStrings& lines, const std::string& cacheFile, const std::s
 
 // Removes the files an archive change of the program leaves behind when it
 // is stopped half-way (new archives not yet in place, copies not finished).
+// A no-dump rom that takes the CRC of a member found under its name.
+struct TAdoption {
+  std::string OldKey;               // its key in the database's Roms before the scan
+  const TZipRom* Member = nullptr;  // the last member it was found as
+  int Order = 0;                    // that member's place in ZipRomsByCrc
+};
+
+// Re-keys the adopted roms in the database's Roms under their members' CRCs,
+// marked found, with the result of re-keying each rom at each adoption in
+// turn (a re-keyed rom goes in front of its equals): each run of equal old
+// keys is walked once, not once per rom (thousands of roms share
+// "00000000").
+void ReKeyAdoptedRoms(TGamesList& games, std::unordered_map<TRom*, TAdoption>& adopted) {
+  if (adopted.empty()) return;
+  std::set<std::string> oldKeys;
+  for (const auto& [rom, adoption] : adopted) oldKeys.insert(adoption.OldKey);
+  std::vector<int> gone;  // positions in Roms
+  for (const std::string& key : oldKeys) {
+    int at = 0;
+    if (!games.Roms.Find(key, at)) continue;
+    for (; at < games.Roms.Count() && SameText(games.Roms.Strings(at), key); ++at) {
+      const auto found = adopted.find(games.Roms.Objects(at));
+      if (found != adopted.end() && found->second.OldKey == key) gone.push_back(at);
+    }
+  }
+  std::sort(gone.begin(), gone.end());
+  for (auto at = gone.rbegin(); at != gone.rend(); ++at) games.Roms.Delete(*at);
+  std::vector<std::pair<TRom*, const TAdoption*>> byOrder;
+  for (const auto& [rom, adoption] : adopted) byOrder.emplace_back(rom, &adoption);
+  std::sort(byOrder.begin(), byOrder.end(),
+            [](const auto& a, const auto& b) { return a.second->Order < b.second->Order; });
+  for (const auto& [rom, adoption] : byOrder) {
+    rom->Status = kRomFound;
+    rom->Crc = adoption->Member->Crc;
+    games.Roms.PutObject(rom->Crc, rom);
+  }
+}
+
+template <class T>
+void MoveAppend(std::vector<T>& to, std::vector<T>& from) {
+  if (to.empty()) {
+    to = std::move(from);
+    return;
+  }
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
 void RemoveLeftovers(const std::string& dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -89,7 +137,7 @@ bool TPathsList::ReadArchive(TPath* dir, const std::string& name, TStrings& line
     zip.ErrCode = 0;
     return false;
   }
-  TFile* file = dir->FindOrAddFile(name);
+  TFile* file = dir->FindOrAddFile(name, &batch);
   for (int e = 0; e < zip.EntryCount(); ++e) {
     const ZipDirEntry& entry = zip.Entries()[static_cast<size_t>(e)];
     const std::string member = ScannedMemberName(entry.FileName);
@@ -112,11 +160,12 @@ void TPathsList::ScanDirectory(TPath* dir, const std::vector<TArchiveStamp>& arc
   }
 }
 
-void TPathsList::UseCache(TPath* dir, const std::string& cacheFile,
-                          const std::vector<TArchiveStamp>& archives, const std::string& appDir,
-                          TZipRomBatch& batch) {
-  const std::string bytes = ReadWholeFile(cacheFile);
-  const std::vector<std::string_view> lines = SplitLines(bytes);
+void TPathsList::UseCache(TPath* dir, const std::string& cacheFile, const std::string& appDir,
+                          TScanStart::TDir& plan) {
+  plan.Cached = true;
+  plan.CacheFile = cacheFile;
+  plan.CacheBytes = std::make_unique<const std::string>(ReadWholeFile(cacheFile));
+  std::vector<std::string_view> lines = SplitLines(*plan.CacheBytes);
   // The archives the cache lists (its lines come archive by archive).
   std::unordered_set<std::string_view> cached;
   std::string_view previous;
@@ -133,110 +182,155 @@ void TPathsList::UseCache(TPath* dir, const std::string& cacheFile,
   const bool stamped = ReadArchiveStamps(appDir, dir->Name, stamps);
   std::unordered_set<std::string_view> stale;
   std::unordered_set<std::string_view> onDisk;
-  for (const TArchiveStamp& archive : archives) {
+  for (const TArchiveStamp& archive : plan.Archives) {
     onDisk.insert(archive.Name);
     const auto known = stamps.find(archive.Name);
     const bool fresh = stamped ? known != stamps.end() && known->second == archive
                                : cached.count(archive.Name) > 0;
-    if (!fresh) stale.insert(archive.Name);
+    if (!fresh) {
+      stale.insert(archive.Name);
+      plan.Stale.push_back(archive.Name);
+    }
   }
   bool removed = false;
   for (const std::string_view name : cached) removed = removed || !onDisk.count(name);
 
   if (stale.empty() && !removed) {
-    dir->LoadCacheLines(lines, &batch);
-    if (!stamped) WriteArchiveStamps(appDir, dir->Name, archives);
+    dir->FillFromCacheLines(lines, plan.Batch);
+    plan.WriteStamps = !stamped;
     return;
   }
   // The lines of unchanged archives stay; the others are read again.
+  plan.RewriteCache = true;
   std::vector<std::string_view> kept(lines.begin(), lines.begin() + 2);
   for (size_t i = 2; i < lines.size(); ++i) {
     const std::string_view archive = ArchiveOfLine(lines[i]);
     if (onDisk.count(archive) && !stale.count(archive)) kept.push_back(lines[i]);
   }
-  dir->LoadCacheLines(kept, &batch);
-  TStrings updated;
-  for (const std::string_view line : kept) updated.Add(std::string(line));
-  for (const TArchiveStamp& archive : archives)
-    if (stale.count(archive.Name)) ReadArchive(dir, archive.Name, updated, batch);
-  SaveCache(updated, cacheFile, appDir, dir->Name, archives);
+  dir->FillFromCacheLines(kept, plan.Batch);
+  plan.KeptLines = std::move(kept);
 }
 
-void TPathsList::ScanRoms(TGamesList& games, bool forceAll) {
+TScanStart TPathsList::BeginScan(const std::string& appDir, bool forceAll) {
   ClearAll(true);
-  DoStatus("Reading current roms files ...");
-  DoProgress(0, 100);
+  TScanStart start;
   // A directory whose change was cut short (a repair or a merge stopped
   // half-way): its cache is not to be trusted, and the files the change was
   // writing are left over.
-  TChangingDirs changing(games.AppDir);
-  const std::set<std::string> unfinished = changing.Noted();
-  std::set<std::string> reread;
-  std::vector<std::vector<TArchiveStamp>> listings;
-  int total = 0;
-  for (int d = 0; d < Count(); ++d) {
-    if (unfinished.count(GetPath(d)->Name) && !GetPath(d)->ReadOnly)
-      RemoveLeftovers(GetPath(d)->Name);
-    listings.push_back(ListArchives(GetPath(d)->Name));
-    total += static_cast<int>(listings.back().size());
-  }
-  int done = 0;
-  TZipRomBatch batch;
+  start.Unfinished = TChangingDirs(appDir).Noted();
   for (int d = 0; d < Count(); ++d) {
     TPath* dir = GetPath(d);
-    const std::vector<TArchiveStamp>& archives = listings[static_cast<size_t>(d)];
+    if (start.Unfinished.count(dir->Name) && !dir->ReadOnly) RemoveLeftovers(dir->Name);
+    TScanStart::TDir& plan = start.Dirs.emplace_back();
+    plan.Archives = ListArchives(dir->Name);
+  }
+  for (int d = 0; d < Count(); ++d) {
+    TPath* dir = GetPath(d);
+    TScanStart::TDir& plan = start.Dirs[static_cast<size_t>(d)];
     std::error_code ec;
-    const bool force = forceAll || unfinished.count(dir->Name) > 0;
-    if (force) reread.insert(dir->Name);
+    const bool force = forceAll || start.Unfinished.count(dir->Name) > 0;
     if (dir->ReadOnly) {
       // Its cache is one of the numbered files in AppDir, told by line 2.
-      bool loaded = false;
-      for (fs::directory_iterator it(games.AppDir, ec), end; !ec && it != end; it.increment(ec)) {
+      for (fs::directory_iterator it(appDir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string file = it->path().filename().string();
         if (file.rfind("zelkovane", 0) != 0 || RightStr(file, 4) != ".dat") continue;
         std::string format, named;
         CacheHeader(it->path().string(), format, named);
         if (format != kCacheFormat || named != dir->Name) continue;
         if (!force) {
-          UseCache(dir, it->path().string(), archives, games.AppDir, batch);
-          loaded = true;
+          UseCache(dir, it->path().string(), appDir, plan);
           break;
         }
         fs::remove(it->path(), ec);
       }
-      if (loaded) continue;
     } else if (const std::string cache = dir->Name + "zelkovane.dat"; fs::exists(cache, ec)) {
       std::string format, named;
       CacheHeader(cache, format, named);
-      if (format == kCacheFormat && !force) {
-        UseCache(dir, cache, archives, games.AppDir, batch);
-        continue;
-      }
-      fs::remove(cache, ec);
+      if (format == kCacheFormat && !force)
+        UseCache(dir, cache, appDir, plan);
+      else
+        fs::remove(cache, ec);
     }
+    start.AnyCached = start.AnyCached || plan.Cached;
+  }
+  // A start from caches that are all still true (the usual one) leaves
+  // nothing to read: the indexes are filed here too.
+  const bool allRead = std::all_of(start.Dirs.begin(), start.Dirs.end(), [](const auto& plan) {
+    return plan.Cached && plan.Stale.empty();
+  });
+  if (allRead) FileIndexes(start);
+  return start;
+}
+
+void TPathsList::FileIndexes(TScanStart& start) {
+  // Directory by directory, in list order, as a scan filing each archive
+  // and member as it comes would file them.
+  TZipRomBatch all;
+  for (TScanStart::TDir& plan : start.Dirs) {
+    MoveAppend(all.Files, plan.Batch.Files);
+    MoveAppend(all.ByName, plan.Batch.ByName);
+    MoveAppend(all.ByCrc, plan.Batch.ByCrc);
+  }
+  AllFiles.AddObjects(std::move(all.Files));
+  ZipRomsByName.AddObjects(std::move(all.ByName));
+  ZipRomsByCrc.AddObjects(std::move(all.ByCrc));
+  start.IndexesFiled = true;
+}
+
+void TPathsList::FinishScan(TGamesList& games, TScanStart start) {
+  DoStatus("Reading current roms files ...");
+  DoProgress(0, 100);
+  int total = 0;
+  for (const TScanStart::TDir& plan : start.Dirs) total += static_cast<int>(plan.Archives.size());
+  int done = 0;
+  std::set<std::string> reread;
+  for (int d = 0; d < Count(); ++d) {
+    TPath* dir = GetPath(d);
+    TScanStart::TDir& plan = start.Dirs[static_cast<size_t>(d)];
+    if (plan.Cached) {
+      if (plan.RewriteCache) {
+        TStrings updated;
+        for (const std::string_view line : plan.KeptLines) updated.Add(std::string(line));
+        for (const std::string& name : plan.Stale) ReadArchive(dir, name, updated, plan.Batch);
+        SaveCache(updated, plan.CacheFile, games.AppDir, dir->Name, plan.Archives);
+      } else if (plan.WriteStamps) {
+        WriteArchiveStamps(games.AppDir, dir->Name, plan.Archives);
+      }
+      continue;
+    }
+    if (start.Unfinished.count(dir->Name)) reread.insert(dir->Name);
     TStrings lines;
-    ScanDirectory(dir, archives, done, total, lines, batch);
+    ScanDirectory(dir, plan.Archives, done, total, lines, plan.Batch);
     if (lines.Count() <= 2) {  // no members: no cache
       RemoveArchiveStamps(games.AppDir, dir->Name);
       continue;
     }
     std::string cacheFile = dir->Name + "zelkovane.dat";
     if (dir->ReadOnly) {
+      std::error_code ec;
       int n = 0;
       while (fs::exists(games.AppDir + "zelkovane" + std::to_string(n) + ".dat", ec)) ++n;
       cacheFile = games.AppDir + "zelkovane" + std::to_string(n) + ".dat";
     }
-    SaveCache(lines, cacheFile, games.AppDir, dir->Name, archives);
+    SaveCache(lines, cacheFile, games.AppDir, dir->Name, plan.Archives);
   }
-  if (!unfinished.empty()) {
+  if (start.AnyCached) {
+    DoStatus("reading roms...");
+    DoProgress(100, 100);
+  }
+  if (!start.Unfinished.empty()) {
     // Their new caches are durable before they are trusted again.
     SyncFileSystems({reread.begin(), reread.end()});
-    changing.Forget(reread);
+    TChangingDirs(games.AppDir).Forget(reread);
   }
-  ZipRomsByName.AddObjects(std::move(batch.ByName));
-  ZipRomsByCrc.AddObjects(std::move(batch.ByCrc));
+  if (!start.IndexesFiled) FileIndexes(start);
   AdoptNoDumpCrcs(games);
 }
+
+void TPathsList::ScanRoms(TGamesList& games, bool forceAll) {
+  FinishScan(games, BeginScan(games.AppDir, forceAll));
+}
+
 void TPathsList::AdoptNoDumpCrcs(TGamesList& games) {
   // The set of each archive whose set has no-dump roms: a no-dump rom takes
   // the CRC of a member of its own set's archives only.
@@ -246,19 +340,35 @@ void TPathsList::AdoptNoDumpCrcs(TGamesList& games) {
     const TGame* set = games.SetOfName(file->BaseName());
     if (set && set->NoDumpRoms.Count() > 0) setOfFile.emplace(file, set);
   }
-  for (int i = 0; i < ZipRomsByCrc.Count(); ++i) {
-    const TZipRom* member = ZipRomsByCrc.Objects(i);
-    const auto set = setOfFile.find(member->File);
-    if (TRom* rom = nullptr;
-        set != setOfFile.end() && set->second->NoDumpRoms.Lookup(member->Name, rom)) {
-      rom->Status = kRomFound;
-      const std::string oldKey = rom->Crc;
-      rom->Crc = member->Crc;
-      if (const int at = games.Roms.IndexOfObject(oldKey, rom); at >= 0) games.Roms.Delete(at);
-      games.Roms.PutObject(rom->Crc, rom);
-    } else if (games.Roms.Lookup(member->Crc, rom)) {
-      rom->Status = kRomFound;
+  // The adoptions, in member order: a rom found by several members keeps the
+  // CRC of the last.
+  std::unordered_map<TRom*, TAdoption> adopted;
+  std::vector<bool> adopting(static_cast<size_t>(ZipRomsByCrc.Count()), false);
+  if (!setOfFile.empty()) {
+    for (int i = 0; i < ZipRomsByCrc.Count(); ++i) {
+      const TZipRom* member = ZipRomsByCrc.Objects(i);
+      const auto set = setOfFile.find(member->File);
+      TRom* rom = nullptr;
+      if (set == setOfFile.end() || !set->second->NoDumpRoms.Lookup(member->Name, rom)) continue;
+      auto [at, added] = adopted.try_emplace(rom);
+      if (added) at->second.OldKey = rom->Crc;
+      at->second.Member = member;
+      at->second.Order = i;
+      adopting[static_cast<size_t>(i)] = true;
     }
+  }
+  ReKeyAdoptedRoms(games, adopted);
+  // Every other member marks the first rom under its CRC found. Both lists
+  // are in CRC order: one walk of the two in step.
+  int lowerBound = 0;
+  const int romCount = games.Roms.Count();
+  for (int i = 0; i < ZipRomsByCrc.Count(); ++i) {
+    if (adopting[static_cast<size_t>(i)]) continue;
+    const std::string& crc = ZipRomsByCrc.Strings(i);
+    while (lowerBound < romCount && CompareText(games.Roms.Strings(lowerBound), crc) < 0)
+      ++lowerBound;
+    if (lowerBound < romCount && SameText(games.Roms.Strings(lowerBound), crc))
+      games.Roms.Objects(lowerBound)->Status = kRomFound;
   }
 }
 

@@ -10,9 +10,11 @@ namespace zk {
 class TFile;
 class TZipRom;
 
-// Members created by a scan, filed in the collection's two member indexes
-// all at once at its end (the same order as one by one, far faster).
+// Archives and members created by a scan, filed in the collection's
+// indexes (AllFiles, ZipRomsByName, ZipRomsByCrc) all at once at its end:
+// the same order as one by one, far faster.
 struct TZipRomBatch {
+  std::vector<std::pair<std::string, TFile*>> Files;
   std::vector<std::pair<std::string, TZipRom*>> ByName;
   std::vector<std::pair<std::string, TZipRom*>> ByCrc;
 };

@@ -327,6 +327,82 @@ TEST_F(RomScan, ANoDumpRomTakesACrcOnlyFromItsOwnSetsArchives) {
   }
 }
 
+// Found in two archives of its set, a no-dump rom keeps the CRC of the
+// member that comes last by CRC, and the index by CRC holds it once, under
+// that CRC; the other no-dump roms stay under "00000000".
+TEST_F(RomScan, ANoDumpRomFoundTwiceTakesTheLastCrcAndIsIndexedOnce) {
+  TClone* g = games->FindOrAddGame("g", "G")->AddClone("g", "G");
+  TRom* pal = g->AddRom(*games, "00000000", "pal.u1");
+  TRom* other = g->AddRom(*games, "00000000", "gal.u2");
+  TRom* h = games->FindOrAddGame("h", "H")->AddClone("h", "H")->AddRom(*games, "00000000", "x");
+  const std::string a = RomDir("a");
+  const std::string b = RomDir("b");
+  zktest::WriteFile(a + "g.zip", BuildZip(FixtureArchive{{{"pal.u1", kRomA}}, "", "", ""}));
+  zktest::WriteFile(b + "g.zip", BuildZip(FixtureArchive{{{"pal.u1", kRomB}}, "", "", ""}));
+  paths.ScanRoms(*games, false);
+  EXPECT_EQ(pal->Crc, std::max(CrcOf(kRomA), CrcOf(kRomB)));
+  EXPECT_EQ(pal->Status, kRomFound);
+  std::vector<std::string> keysOfPal;
+  for (auto item : games->Roms)
+    if (item.Object == pal) keysOfPal.push_back(item.Key);
+  EXPECT_EQ(keysOfPal, std::vector<std::string>{pal->Crc});
+  TRom* found = nullptr;
+  ASSERT_TRUE(games->Roms.Lookup(pal->Crc, found));
+  EXPECT_EQ(found, pal);
+  std::set<TRom*> stillNoDump;
+  for (int at = games->Roms.IndexOf("00000000");
+       at >= 0 && at < games->Roms.Count() && games->Roms.Strings(at) == "00000000"; ++at)
+    stillNoDump.insert(games->Roms.Objects(at));
+  EXPECT_EQ(stillNoDump, (std::set<TRom*>{other, h}));
+}
+
+// The collection's indexes list archives and members in the same order
+// whether a directory was read from its archives or from its cache: the
+// order of filing them one by one, directory after directory.
+TEST_F(RomScan, TheIndexesKeepTheirOrderWhicheverDirectoriesComeFromCaches) {
+  const std::string a = RomDir("a");
+  const std::string b = RomDir("b");
+  for (const std::string& d : {a, b}) {
+    zktest::WriteFile(d + "pacman.zip",
+                      BuildZip(FixtureArchive{{{"p1", kRomA}, {"p2", d + "P"}}, "", "", ""}));
+    zktest::WriteFile(d + "galaga.zip",
+                      BuildZip(FixtureArchive{{{"p1", kRomA}, {"g1", kRomB}}, "", "", ""}));
+  }
+  zktest::WriteFile(b + "only.zip", BuildZip(FixtureArchive{{{"o", kRomB}}, "", "", ""}));
+  auto indexes = [&] {
+    std::vector<std::string> out;
+    for (auto item : paths.AllFiles) out.push_back(item.Key + " " + item.Object->FullName());
+    for (const TZipRomsList* list : {&paths.ZipRomsByCrc, &paths.ZipRomsByName})
+      for (auto item : *list)
+        out.push_back(item.Key + " " + item.Object->File->FullName() + " " + item.Object->Name);
+    return out;
+  };
+  paths.ScanRoms(*games, true);
+  const std::vector<std::string> expected = indexes();
+  ASSERT_EQ(expected.size(), 5u + 9u + 9u);
+  // Filed one by one, a new pair goes in front of its equals: the later
+  // directory's come first.
+  auto dirsOf = [](const auto& list, const std::string& key) {
+    std::string out;
+    for (int at = list.IndexOf(key); at >= 0 && at < list.Count() && list.Strings(at) == key; ++at)
+      out += fs::path(list.Objects(at)->FullName()).parent_path().filename().string();
+    return out;
+  };
+  EXPECT_EQ(dirsOf(paths.AllFiles, "pacman.zip"), "ba");
+  std::string p1;
+  for (auto item : paths.ZipRomsByName)
+    if (item.Key == "p1")
+      p1 += fs::path(item.Object->File->FullName()).parent_path().filename().string();
+  EXPECT_EQ(p1, "bbaa");
+  paths.ScanRoms(*games, false);
+  EXPECT_EQ(indexes(), expected) << "both from their caches";
+  for (const std::string& d : {a, b}) {
+    fs::remove(d + "zelkovane.dat");
+    paths.ScanRoms(*games, false);
+    EXPECT_EQ(indexes(), expected) << d << " read again, the other from its cache";
+  }
+}
+
 // Names holding the separator bytes inside UTF-8 characters, blanks and
 // quotes come back from the cache byte for byte.
 TEST_F(RomScan, NamesWithAnyCharactersSurviveTheCache) {
