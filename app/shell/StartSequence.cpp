@@ -2,6 +2,10 @@
 // emulator is known, loads the game database, scans the rom directories and
 // fills the "Mame roms" tree; and the settings it keeps.
 #include <exception>
+#include <future>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
@@ -95,6 +99,20 @@ void TForm1::BindPleaseWait() {
   Games->OnRomsCount = nullptr;
 }
 
+namespace {
+
+// Gives the memory freed so far back to the system. The allocator keeps
+// what a second thread frees for that thread's own later use, and the
+// thread that reads the caches has none: without this, the tree filled
+// afterwards would take fresh memory beside the scan's leftovers.
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 void TForm1::LoadWithProgress() {
   // The trees' nodes and the new roms point into the database about to be
   // reloaded.
@@ -102,8 +120,22 @@ void TForm1::LoadWithProgress() {
   desktop_.TreeViewIn().DeleteAll();
   SrcRomList->Clear();
   ProgressFrm.Show();
-  Games->LoadGames();
-  PathsList->ScanRoms(*Games, false);
+  // The rom directories' caches need no game database: they are read on a
+  // second thread while this one loads the database (the user interface
+  // stays here), and the scan is finished once both are done.
+  std::future<TScanStart> scanStart =
+      std::async(std::launch::async, [paths = PathsList.get(), appDir = Games->AppDir] {
+        TScanStart start = paths->BeginScan(appDir, false);
+        ReleaseFreedMemory();
+        return start;
+      });
+  try {
+    Games->LoadGames();
+  } catch (...) {
+    scanStart.wait();  // the second thread is done with the list before the error goes on
+    throw;
+  }
+  PathsList->FinishScan(*Games, scanStart.get());
   Games->AnalyseRoms(PathsList->ZipRomsByCrc);
   FillMameTree(false);
 }
