@@ -42,7 +42,7 @@ TRom* TClone::AddRom(TGamesList& games, std::string_view crc, std::string_view r
 
 void TClone::LinkRom(std::string_view romName, TRom* rom, std::string_view lineCrc) {
   Roms.AddObject(std::string(romName), rom);
-  RomLineCrcs.emplace_back(lineCrc);
+  RomLineCrcs.Add(lineCrc);
   rom->Clones.AddObject(Name, this);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gamedb/RomsList.h"
+#include "util/PackedTexts.h"
 
 namespace zk {
 
@@ -28,7 +29,7 @@ class TClone {
   // The CRC each line of Roms had in the game list ("00000000" for a no-dump
   // line), position by position: games.dat keeps what the list said, even
   // after a rom took another line's CRC.
-  std::vector<std::string> RomLineCrcs;
+  TPackedTexts RomLineCrcs;
   TGame* Game;  // the parent set
 
   // Links one rom line of this clone to the shared rom of the database:

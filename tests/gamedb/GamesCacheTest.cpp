@@ -345,7 +345,8 @@ std::string FullModelDump(const TGamesList& games) {
       const TClone* clone = game->Clones.Objects(c);
       out += "  " + clone->Name + "|" + clone->Description + " of " + id(clone->Game) + "\n";
       list("  roms", clone->Roms);
-      for (const std::string& crc : clone->RomLineCrcs) out += " " + crc;
+      for (size_t l = 0; l < clone->RomLineCrcs.size(); ++l)
+        out += " " + std::string(clone->RomLineCrcs[l]);
       out += "\n";
       for (int r = 0; r < clone->Roms.Count(); ++r) {
         const TRom* rom = clone->Roms.Objects(r);
