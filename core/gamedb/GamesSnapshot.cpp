@@ -34,25 +34,41 @@ struct EBadImage : std::runtime_error {
 
 // A 64-bit checksum of bytes, eight at a time: a damaged image is caught
 // before anything of it is believed, at a few milliseconds for the whole
-// database. Fed in pieces whose sizes are multiples of eight but the last.
+// database. Fed in pieces of any size.
 class TChecksum {
  public:
   explicit TChecksum(std::uint64_t totalSize) : h_(0x9E3779B97F4A7C15ULL ^ totalSize) {}
   void Add(std::string_view bytes) {
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, bytes.data() + i, 8);
-      h_ = (h_ ^ word) * 0xFF51AFD7ED558CCDULL;
-      h_ ^= h_ >> 29;
+    // A word begun by the last piece is completed first.
+    while (carried_ > 0 && carried_ < 8 && !bytes.empty()) {
+      carry_[carried_++] = bytes.front();
+      bytes.remove_prefix(1);
     }
-    for (; i < bytes.size(); ++i)
-      h_ = (h_ ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ULL;
+    if (carried_ == 8) {
+      Word(carry_);
+      carried_ = 0;
+    }
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) Word(bytes.data() + i);
+    for (; i < bytes.size(); ++i) carry_[carried_++] = bytes[i];
   }
-  std::uint64_t Value() const { return h_ ^ (h_ >> 32); }
+  std::uint64_t Value() const {
+    std::uint64_t h = h_;
+    for (size_t i = 0; i < carried_; ++i)
+      h = (h ^ static_cast<unsigned char>(carry_[i])) * 0x100000001B3ULL;
+    return h ^ (h >> 32);
+  }
 
  private:
+  void Word(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    h_ = (h_ ^ word) * 0xFF51AFD7ED558CCDULL;
+    h_ ^= h_ >> 29;
+  }
   std::uint64_t h_;
+  char carry_[8] = {};
+  size_t carried_ = 0;
 };
 
 std::uint64_t Checksum(std::string_view bytes) {
@@ -105,18 +121,11 @@ class TImageFile {
 
   // The image's bytes before its checksum.
   std::uint64_t BodySize() const { return size_ - 8; }
-  // Whether the checksum at the end is that of the body: one pass over it.
-  bool ChecksumHolds() {
-    std::string piece(kPiece, '\0');
+  // The checksum stored after the body.
+  std::uint64_t StoredChecksum() {
     char stored[8];
     ReadAt(BodySize(), stored, 8);
-    TChecksum sum(BodySize());
-    for (std::uint64_t at = 0; at < BodySize(); at += kPiece) {
-      const size_t n = static_cast<size_t>(std::min<std::uint64_t>(kPiece, BodySize() - at));
-      ReadAt(at, piece.data(), n);
-      sum.Add(std::string_view(piece.data(), n));
-    }
-    return sum.Value() == LittleEndian64(stored);
+    return LittleEndian64(stored);
   }
   // Reads n bytes at offset (EBadImage when the file has not that many).
   void ReadAt(std::uint64_t offset, char* to, size_t n) {
@@ -131,10 +140,12 @@ class TImageFile {
 };
 
 // The body of an image, read front to back through a window of the file: a
-// text read stays valid until the next read.
+// text read stays valid until the next read. The checksum of what was read
+// so far is kept on the way.
 class TReader {
  public:
-  explicit TReader(TImageFile& file) : file_(file) {}
+  explicit TReader(TImageFile& file) : file_(file), sum_(file.BodySize()) {}
+  std::uint64_t Checksum() const { return sum_.Value(); }
   std::uint8_t U8() { return static_cast<std::uint8_t>(*Take(1)); }
   std::uint32_t U32() {
     const auto* p = reinterpret_cast<const unsigned char*>(Take(4));
@@ -170,11 +181,13 @@ class TReader {
     const size_t more = static_cast<size_t>(
         std::min<std::uint64_t>(next.size() - rest, file_.BodySize() - (at_ + rest)));
     file_.ReadAt(at_ + rest, next.data() + rest, more);
+    sum_.Add(std::string_view(next.data() + rest, more));
     next.resize(rest + more);
     window_ = std::move(next);
     pos_ = 0;
   }
   TImageFile& file_;
+  TChecksum sum_;
   std::string window_;
   size_t pos_ = 0;        // in window_
   std::uint64_t at_ = 0;  // in the body
@@ -296,7 +309,7 @@ void TGamesSnapshot::Save(const TGamesList& games, const std::string& datPath,
       out.U8(Flags(clone->Complete, clone->SomeAvailable, clone->HasNoDump));
       out.U32(gameNumbers.Of(clone->Game));
       out.U32(static_cast<std::uint32_t>(clone->RomLineCrcs.size()));
-      for (const std::string& crc : clone->RomLineCrcs) out.Text(crc);
+      for (size_t l = 0; l < clone->RomLineCrcs.size(); ++l) out.Text(clone->RomLineCrcs[l]);
     }
     for (const TRom* rom : allRoms) {
       out.Text(rom->Crc);
@@ -335,8 +348,10 @@ bool TGamesSnapshot::Load(TGamesList& games, const std::string& datPath) {
   std::vector<std::unique_ptr<TRom>> newRoms;
   size_t indexedClones = 0;  // the clones that the Clones index owns
   try {
+    // The image is read once: its checksum is compared at the end, before
+    // the model built from it is taken (bounds are checked on the way, so a
+    // damaged image can only give a model that is then thrown away).
     TImageFile image(path);
-    if (!image.ChecksumHolds()) throw EBadImage();
     TReader in(image);
     in.Expect(std::string_view(kMagic, 8));
     if (in.U64() != stamp.Size || static_cast<std::int64_t>(in.U64()) != stamp.ModifiedNs)
@@ -346,8 +361,9 @@ bool TGamesSnapshot::Load(TGamesList& games, const std::string& datPath) {
     const std::uint32_t displacedCount = in.U32();
     const std::uint32_t romCount = in.U32();
     // Counts beyond what the file could hold are a damaged image.
-    if (!in.Holds(gameCount) || !in.Holds(cloneCount) || !in.Holds(romCount) ||
-        displacedCount > cloneCount)
+    // (A game takes 10 bytes at least, a clone 17, a rom 6.)
+    if (!in.Holds(std::uint64_t{gameCount} * 10) || !in.Holds(std::uint64_t{cloneCount} * 17) ||
+        !in.Holds(std::uint64_t{romCount} * 6) || displacedCount > cloneCount)
       throw EBadImage();
     indexedClones = cloneCount - displacedCount;
     std::vector<TGame*> allGames;
@@ -382,8 +398,8 @@ bool TGamesSnapshot::Load(TGamesList& games, const std::string& datPath) {
       clone->HasNoDump = flags & 4;
       const std::uint32_t lines = in.U32();
       if (!in.Holds(lines)) throw EBadImage();
-      clone->RomLineCrcs.reserve(lines);
-      for (std::uint32_t l = 0; l < lines; ++l) clone->RomLineCrcs.emplace_back(in.Text());
+      clone->RomLineCrcs.Reserve(lines, size_t{lines} * 8);
+      for (std::uint32_t l = 0; l < lines; ++l) clone->RomLineCrcs.Add(in.Text());
       allClones.push_back(clone.get());
     }
     for (std::uint32_t i = 0; i < romCount; ++i) {
@@ -411,6 +427,7 @@ bool TGamesSnapshot::Load(TGamesList& games, const std::string& datPath) {
     ReadList(in, games.Roms, allRoms);
     ReadList(in, games.NoDumpRoms, allRoms);
     in.Expect(std::string_view(kEnd, 4));
+    if (!in.AtEnd() || in.Checksum() != image.StoredChecksum()) throw EBadImage();
     // Every clone and rom must be owned exactly once, by its index or as
     // displaced; an image that does not say so is no image of a database.
     if (!in.AtEnd() || games.Clones.Count() != static_cast<int>(cloneCount - displacedCount) ||
