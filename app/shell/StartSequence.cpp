@@ -3,13 +3,11 @@
 // fills the "Mame roms" tree; and the settings it keeps.
 #include <exception>
 #include <future>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "gamedb/GamesList.h"
 #include "gamedb/TreeView.h"
 #include "newroms/SrcRomList.h"
+#include "platform/FreedMemory.h"
 #include "platform/SettingsFile.h"
 #include "roms/PathsList.h"
 #include "shell/Desktop.h"
@@ -99,20 +97,6 @@ void TForm1::BindPleaseWait() {
   Games->OnRomsCount = nullptr;
 }
 
-namespace {
-
-// Gives the memory freed so far back to the system. The allocator keeps
-// what a second thread frees for that thread's own later use, and the
-// thread that reads the caches has none: without this, the tree filled
-// afterwards would take fresh memory beside the scan's leftovers.
-void ReleaseFreedMemory() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}
-
-}  // namespace
-
 void TForm1::LoadWithProgress() {
   // The trees' nodes and the new roms point into the database about to be
   // reloaded.
@@ -122,7 +106,9 @@ void TForm1::LoadWithProgress() {
   ProgressFrm.Show();
   // The rom directories' caches need no game database: they are read on a
   // second thread while this one loads the database (the user interface
-  // stays here), and the scan is finished once both are done.
+  // stays here), and the scan is finished once both are done. What that
+  // thread freed is given back, so that the tree filled afterwards does not
+  // take fresh memory beside it.
   std::future<TScanStart> scanStart =
       std::async(std::launch::async, [paths = PathsList.get(), appDir = Games->AppDir] {
         TScanStart start = paths->BeginScan(appDir, false);
