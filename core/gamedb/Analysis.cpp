@@ -54,21 +54,21 @@ void TGamesList::ComputeSetStatus() {
     game->SomeAvailable = false;
     game->HasNoDump = false;
   }
+  // One walk of the roms for both marks (they touch different flags).
   for (auto item : Roms) {
-    if (!item.Object->NoDump) continue;
-    for (auto user : item.Object->Clones) {
-      user.Object->HasNoDump = true;
-      user.Object->Game->HasNoDump = true;
-    }
-  }
-  for (auto item : Roms) {
-    const bool found = item.Object->Status == kRomFound;
-    for (auto user : item.Object->Clones) {
+    const TRom* rom = item.Object;
+    const bool found = rom->Status == kRomFound;
+    for (auto user : rom->Clones) {
+      TClone* clone = user.Object;
+      if (rom->NoDump) {
+        clone->HasNoDump = true;
+        clone->Game->HasNoDump = true;
+      }
       if (found) {
-        user.Object->SomeAvailable = true;
-        user.Object->Game->SomeAvailable = true;
+        clone->SomeAvailable = true;
+        clone->Game->SomeAvailable = true;
       } else {
-        user.Object->Complete = false;
+        clone->Complete = false;
       }
     }
   }

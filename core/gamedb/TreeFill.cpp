@@ -18,6 +18,14 @@ bool Shown(TTreeFilter filter, bool complete, bool someAvailable) {
          (filter == TTreeFilter::Missing && !complete);
 }
 
+void Prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 }  // namespace
 
 void TGamesList::FillTreeView(TTreeView& tree, TTreeFilter filter) {
@@ -42,6 +50,9 @@ void TGamesList::FillTreeView(TTreeView& tree, TTreeFilter filter) {
           tree.AddChild(setNode, clone->Description,
                         Picture(clone->Complete, clone->SomeAvailable, clone->HasNoDump), clone);
       tree.ReserveChildren(cloneNode, static_cast<size_t>(clone->Roms.Count()));
+      // The roms lie all over memory: ask for all of them before the first
+      // is read, so that their loads overlap instead of queueing.
+      for (auto item : clone->Roms) Prefetch(&item.Object->Status);
       for (auto item : clone->Roms) {
         TRom* rom = item.Object;
         const bool found = rom->Status == kRomFound;

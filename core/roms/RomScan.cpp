@@ -332,44 +332,44 @@ void TPathsList::ScanRoms(TGamesList& games, bool forceAll) {
 }
 
 void TPathsList::AdoptNoDumpCrcs(TGamesList& games) {
-  // The set of each archive whose set has no-dump roms: a no-dump rom takes
-  // the CRC of a member of its own set's archives only.
-  std::unordered_map<const TFile*, const TGame*> setOfFile;
-  for (int i = 0; i < AllFiles.Count(); ++i) {
+  // The members that are no-dump roms of their own set (a no-dump rom takes
+  // the CRC of a member of its own set's archives only), archive by archive.
+  std::unordered_map<const TZipRom*, TRom*> finds;
+  for (int i = 0; games.NoDumpRoms.Count() > 0 && i < AllFiles.Count(); ++i) {
     const TFile* file = AllFiles.Objects(i);
     const TGame* set = games.SetOfName(file->BaseName());
-    if (set && set->NoDumpRoms.Count() > 0) setOfFile.emplace(file, set);
+    if (!set || set->NoDumpRoms.Count() == 0) continue;
+    for (auto item : file->Roms)
+      if (TRom* rom = nullptr; set->NoDumpRoms.Lookup(item.Object->Name, rom))
+        finds.emplace(item.Object, rom);
   }
-  // The adoptions, in member order: a rom found by several members keeps the
-  // CRC of the last.
+  // One walk of the members in CRC order. A find gives its rom the member's
+  // CRC (a rom found by several keeps the last); every other member marks
+  // the first rom under its CRC found, in a walk of the database's index in
+  // step with this one (both are in CRC order).
   std::unordered_map<TRom*, TAdoption> adopted;
-  std::vector<bool> adopting(static_cast<size_t>(ZipRomsByCrc.Count()), false);
-  if (!setOfFile.empty()) {
-    for (int i = 0; i < ZipRomsByCrc.Count(); ++i) {
-      const TZipRom* member = ZipRomsByCrc.Objects(i);
-      const auto set = setOfFile.find(member->File);
-      TRom* rom = nullptr;
-      if (set == setOfFile.end() || !set->second->NoDumpRoms.Lookup(member->Name, rom)) continue;
-      auto [at, added] = adopted.try_emplace(rom);
-      if (added) at->second.OldKey = rom->Crc;
-      at->second.Member = member;
-      at->second.Order = i;
-      adopting[static_cast<size_t>(i)] = true;
-    }
-  }
-  ReKeyAdoptedRoms(games, adopted);
-  // Every other member marks the first rom under its CRC found. Both lists
-  // are in CRC order: one walk of the two in step.
   int lowerBound = 0;
   const int romCount = games.Roms.Count();
   for (int i = 0; i < ZipRomsByCrc.Count(); ++i) {
-    if (adopting[static_cast<size_t>(i)]) continue;
+    if (!finds.empty()) {
+      const TZipRom* member = ZipRomsByCrc.Objects(i);
+      if (const auto found = finds.find(member); found != finds.end()) {
+        auto [at, added] = adopted.try_emplace(found->second);
+        if (added) at->second.OldKey = found->second->Crc;
+        at->second.Member = member;
+        at->second.Order = i;
+        continue;
+      }
+    }
     const std::string& crc = ZipRomsByCrc.Strings(i);
     while (lowerBound < romCount && CompareText(games.Roms.Strings(lowerBound), crc) < 0)
       ++lowerBound;
     if (lowerBound < romCount && SameText(games.Roms.Strings(lowerBound), crc))
       games.Roms.Objects(lowerBound)->Status = kRomFound;
   }
+  // The statuses matter only until the analysis that follows every scan;
+  // the adopted CRCs last.
+  ReKeyAdoptedRoms(games, adopted);
 }
 
 }  // namespace zk
