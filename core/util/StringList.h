@@ -160,11 +160,10 @@ class TStringListBase {
   // The hash when it is built (changes keep it in step); nullptr otherwise.
   TKeyHash* BuiltKeyHash() const { return keyHashBuilt_ ? keyHash_.get() : nullptr; }
 
+  // (Pointers first, then the small fields together: a database has a
+  // quarter of a million lists, most of them short.)
   Leaf small_;             // every pair while the list fits one leaf
   Inner* root_ = nullptr;  // the tree once it has outgrown one leaf
-  int count_ = 0;
-  TListOrder order_;
-  TDuplicates duplicates_;
   // The last search by key in tree form, reused by the next search for the
   // same key while the list has not changed (a lookup followed by an add).
   struct LastLocate {
@@ -176,15 +175,18 @@ class TStringListBase {
     bool Found;
   };
   mutable std::unique_ptr<LastLocate> lastLocate_;
-  mutable bool lastLocateValid_ = false;
   mutable const Leaf* fingerLeaf_ = nullptr;  // last leaf reached by position
-  mutable int fingerStart_ = 0;               // position of its first pair
   // Unsorted lists: folded key -> first position, built by IndexOf on a long
   // list and kept while pairs are only appended.
   mutable std::unique_ptr<std::unordered_map<std::string, int>> firstIndex_;
   // TKeyIndex::Hashed: key -> object of the first pair with that key,
   // built at the first lookup after a rebuild and kept in step from then.
   std::unique_ptr<TKeyHash> keyHash_;
+  int count_ = 0;
+  mutable int fingerStart_ = 0;  // position of fingerLeaf_'s first pair
+  TListOrder order_;
+  TDuplicates duplicates_;
+  mutable bool lastLocateValid_ = false;
   mutable bool keyHashBuilt_ = true;
 };
 
