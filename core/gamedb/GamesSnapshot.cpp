@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gamedb/GamesList.h"
+#include "util/TextCompare.h"
 #include "util/TextFile.h"
 
 namespace zk {
@@ -165,8 +166,9 @@ class TReader {
   bool Holds(std::uint64_t n) const { return n <= file_.BodySize() - at_; }
 
  private:
+  // n bytes of the body: from the window (which never goes beyond the
+  // body), else after reading on.
   const char* Take(size_t n) {
-    if (!Holds(n)) throw EBadImage();
     if (n > window_.size() - pos_) Refill(n);
     const char* p = window_.data() + pos_;
     pos_ += n;
@@ -175,6 +177,7 @@ class TReader {
   }
   // Keeps the unread rest of the window and reads on, at least n bytes.
   void Refill(size_t n) {
+    if (!Holds(n)) throw EBadImage();
     const size_t rest = window_.size() - pos_;
     std::string next(std::max(n, TImageFile::kPiece), '\0');
     std::memcpy(next.data(), window_.data() + pos_, rest);
@@ -230,10 +233,12 @@ void ReadList(TReader& in, TStringList<T>& list, const std::vector<T*>& objects)
   std::vector<TStringListBase::Entry> entries;
   entries.reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    std::string key(in.Text());
+    const std::string_view key = in.Text();
+    const std::uint64_t prefix = FoldedPrefix(key);
+    entries.push_back({std::string(key), nullptr, prefix});
     const std::uint32_t number = in.U32();
     if (number >= objects.size()) throw EBadImage();
-    entries.push_back(TStringListBase::MakeEntry(std::move(key), objects[number]));
+    entries.back().Object = objects[number];
   }
   list.AssignEntries(std::move(entries));
 }
