@@ -92,19 +92,25 @@ void TSettingsFile::WriteString(const std::string& name, const std::string& valu
   if (value.find_first_of("\r\n") != std::string::npos)
     throw EZkError("A setting cannot hold a line break: " + name);
   const std::string line = name + "=" + value;
-  if (const int i = ValueLine(name); i >= 0)
+  if (const int i = ValueLine(name); i >= 0) {
+    // Rewriting the file (through a flush to disk) for nothing cost every
+    // start a few milliseconds per value.
+    if (saved_ && lines_[static_cast<size_t>(i)] == line) return;
     lines_[static_cast<size_t>(i)] = line;
-  else
+  } else {
     lines_.insert(lines_.begin() + GroupEnd(), line);
+  }
   Save();
 }
 
-void TSettingsFile::Save() const {
+void TSettingsFile::Save() {
   std::string text;
   for (const std::string& line : lines_) text += line + "\n";
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(fileName_).parent_path(), ec);
+  saved_ = false;
   WriteFileAtomically(fileName_, text);
+  saved_ = true;
 }
 
 }  // namespace zk

@@ -27,8 +27,9 @@ class TSettingsFile {
   bool ValueExists(const std::string& name) const;
   // The value's text; empty when it does not exist.
   std::string ReadString(const std::string& name) const;
-  // Sets the value (added at the end of the group when new) and saves.
-  // EZkError when no group is open or the file cannot be written.
+  // Sets the value (added at the end of the group when new) and saves; a
+  // value set to what it already holds on disk writes nothing. EZkError when
+  // no group is open or the file cannot be written.
   void WriteString(const std::string& name, const std::string& value);
 
  private:
@@ -38,11 +39,12 @@ class TSettingsFile {
   int ValueLine(const std::string& name) const;
   // One past the last line of the current group.
   int GroupEnd() const;
-  void Save() const;
+  void Save();
 
   std::string fileName_;
   std::vector<std::string> lines_;
   std::string key_;
+  bool saved_ = true;  // the file holds lines_ (no save has failed since)
 };
 
 }  // namespace zk

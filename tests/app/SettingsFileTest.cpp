@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "ZipFixture.h"
@@ -40,6 +41,18 @@ TEST(SettingsFile, KeysAndValuesAreKeptAndOtherLinesSurvive) {
             "; a comment\n[Other]\nMameExe=elsewhere\n[zelkovane]\nMameExe=/usr/games/mame\n"
             "Empty=\nRomsPaths=;/a b/;C:=x;\n");
   EXPECT_EQ(TSettingsFile(file).ReadString("MameExe"), "");  // no key opened yet
+
+  // A value written again as it stands leaves the file alone.
+  namespace fs = std::filesystem;
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  fs::last_write_time(file, longAgo);
+  settings.WriteString("MameExe", "/usr/games/mame");
+  EXPECT_EQ(fs::last_write_time(file), longAgo);
+  settings.WriteString("MameExe", "/usr/bin/mame");
+  EXPECT_NE(fs::last_write_time(file), longAgo);
+  TSettingsFile reread(file);
+  ASSERT_TRUE(reread.OpenKey("Zelkovane", false));
+  EXPECT_EQ(reread.ReadString("MameExe"), "/usr/bin/mame");
 }
 
 }  // namespace
