@@ -419,6 +419,10 @@ void TStringListBase::AddObjectsAt(std::vector<std::pair<std::string, void*>> pa
   batch.reserve(pairs.size());
   for (const std::uint32_t i : order)
     batch.push_back(Entry{std::move(pairs[i].first), pairs[i].second, prefixes[i]});
+  if (count_ == 0 && duplicates_ == TDuplicates::Accept) {
+    Rebuild(std::move(batch));  // nothing to merge with (a scan's indexes)
+    return;
+  }
   std::vector<Entry> existing;
   CollectEntries(existing);
   std::vector<Entry> merged;
