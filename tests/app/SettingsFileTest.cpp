@@ -44,8 +44,8 @@ TEST(SettingsFile, KeysAndValuesAreKeptAndOtherLinesSurvive) {
 
   // A value written again as it stands leaves the file alone.
   namespace fs = std::filesystem;
-  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
-  fs::last_write_time(file, longAgo);
+  fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24));
+  const auto longAgo = fs::last_write_time(file);  // as the file system keeps it
   settings.WriteString("MameExe", "/usr/games/mame");
   EXPECT_EQ(fs::last_write_time(file), longAgo);
   settings.WriteString("MameExe", "/usr/bin/mame");
