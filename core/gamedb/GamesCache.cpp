@@ -20,8 +20,14 @@ constexpr const char* kCacheFormat = "1.20";
 }  // namespace
 
 void TGamesList::SaveToCache(const std::string& fileName) {
+  // Room for every line at once: growing a buffer of 37 MB by doubling
+  // copied it twice and touched twice the pages. Reserved pages that stay
+  // unused cost nothing.
+  size_t lines = 0;
+  for (auto game : *this)
+    for (auto clone : game.Object->Clones) lines += static_cast<size_t>(clone.Object->Roms.Count());
   std::string out;
-  out.reserve(static_cast<size_t>(Roms.Count()) * 96 + 256);
+  out.reserve(lines * 160 + 1024);
   for (const std::string& header : {MameVersion, ExtractName(MameExe), std::string(kCacheFormat)}) {
     out += header;
     out += "\r\n";
