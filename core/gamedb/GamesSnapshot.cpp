@@ -25,7 +25,7 @@
 namespace zk {
 namespace {
 
-constexpr char kMagic[9] = "ZKMODEL1";
+constexpr char kMagic[9] = "ZKMODEL2";
 constexpr char kEnd[5] = "END!";
 
 // Any fault of the image while reading it: the start then reads games.dat.
@@ -35,11 +35,11 @@ struct EBadImage : std::runtime_error {
 
 // A 64-bit checksum of bytes, eight at a time: a damaged image is caught
 // before anything of it is believed, at a few milliseconds for the whole
-// database. Fed in pieces of any size.
+// database. Fed in pieces of any size; the length counts too.
 class TChecksum {
  public:
-  explicit TChecksum(std::uint64_t totalSize) : h_(0x9E3779B97F4A7C15ULL ^ totalSize) {}
   void Add(std::string_view bytes) {
+    size_ += bytes.size();
     // A word begun by the last piece is completed first.
     while (carried_ > 0 && carried_ < 8 && !bytes.empty()) {
       carry_[carried_++] = bytes.front();
@@ -57,6 +57,7 @@ class TChecksum {
     std::uint64_t h = h_;
     for (size_t i = 0; i < carried_; ++i)
       h = (h ^ static_cast<unsigned char>(carry_[i])) * 0x100000001B3ULL;
+    h = (h ^ size_) * 0xFF51AFD7ED558CCDULL;
     return h ^ (h >> 32);
   }
 
@@ -67,16 +68,11 @@ class TChecksum {
     h_ = (h_ ^ word) * 0xFF51AFD7ED558CCDULL;
     h_ ^= h_ >> 29;
   }
-  std::uint64_t h_;
+  std::uint64_t h_ = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t size_ = 0;
   char carry_[8] = {};
   size_t carried_ = 0;
 };
-
-std::uint64_t Checksum(std::string_view bytes) {
-  TChecksum sum(bytes.size());
-  sum.Add(bytes);
-  return sum.Value();
-}
 
 std::uint64_t LittleEndian64(const char* p) {
   std::uint64_t v = 0;
@@ -84,21 +80,54 @@ std::uint64_t LittleEndian64(const char* p) {
   return v;
 }
 
+// The image written piece by piece into its file (the image of a full list
+// is 30 MB, which a start that also builds the model should not hold whole),
+// its checksum kept on the way.
 class TWriter {
  public:
-  std::string Bytes;
-  void U8(std::uint8_t v) { Bytes.push_back(static_cast<char>(v)); }
+  explicit TWriter(TAtomicFile& file) : file_(file) { bytes_.reserve(kFlushAt + 4096); }
+  void U8(std::uint8_t v) {
+    bytes_.push_back(static_cast<char>(v));
+    FlushWhenFull();
+  }
   void U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) Bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    FlushWhenFull();
   }
   void U64(std::uint64_t v) {
     U32(static_cast<std::uint32_t>(v));
     U32(static_cast<std::uint32_t>(v >> 32));
   }
+  void Bytes(std::string_view bytes) {
+    bytes_.append(bytes);
+    FlushWhenFull();
+  }
   void Text(std::string_view text) {
     U32(static_cast<std::uint32_t>(text.size()));
-    Bytes.append(text);
+    Bytes(text);
   }
+  // Writes what is left, then the checksum of everything written.
+  void Finish() {
+    Flush();
+    const std::uint64_t sum = sum_.Value();
+    for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<char>((sum >> (8 * i)) & 0xFF));
+    file_.Write(bytes_);
+    bytes_.clear();
+  }
+
+ private:
+  static constexpr size_t kFlushAt = size_t{1} << 20;
+  void FlushWhenFull() {
+    if (bytes_.size() >= kFlushAt) Flush();
+  }
+  void Flush() {
+    sum_.Add(bytes_);
+    file_.Write(bytes_);
+    bytes_.clear();
+  }
+  TAtomicFile& file_;
+  TChecksum sum_;
+  std::string bytes_;
 };
 
 // The image file, open for reading in pieces: the image is as large as a
@@ -145,7 +174,7 @@ class TImageFile {
 // so far is kept on the way.
 class TReader {
  public:
-  explicit TReader(TImageFile& file) : file_(file), sum_(file.BodySize()) {}
+  explicit TReader(TImageFile& file) : file_(file) {}
   std::uint64_t Checksum() const { return sum_.Value(); }
   std::uint8_t U8() { return static_cast<std::uint8_t>(*Take(1)); }
   std::uint32_t U32() {
@@ -292,9 +321,9 @@ void TGamesSnapshot::Save(const TGamesList& games, const std::string& datPath,
       allRoms.push_back(games.Roms.Objects(i));
     }
 
-    TWriter out;
-    out.Bytes.reserve(static_cast<size_t>(games.Roms.Count()) * 160);
-    out.Bytes.append(kMagic, 8);
+    TAtomicFile file(PathFor(datPath));
+    TWriter out(file);
+    out.Bytes(std::string_view(kMagic, 8));
     out.U64(stamp.Size);
     out.U64(static_cast<std::uint64_t>(stamp.ModifiedNs));
     out.U32(gameNumbers.Count());
@@ -332,9 +361,9 @@ void TGamesSnapshot::Save(const TGamesList& games, const std::string& datPath,
     WriteList(out, games.Clones, cloneNumbers);
     WriteList(out, games.Roms, romNumbers);
     WriteList(out, games.NoDumpRoms, romNumbers);
-    out.Bytes.append(kEnd, 4);
-    out.U64(Checksum(out.Bytes));
-    WriteFileAtomically(PathFor(datPath), out.Bytes);
+    out.Bytes(std::string_view(kEnd, 4));
+    out.Finish();
+    file.Commit();
   } catch (const std::exception&) {
     // A model the image cannot describe, or a disk that refuses the file:
     // no image, and the next start reads games.dat.

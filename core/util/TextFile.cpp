@@ -88,30 +88,59 @@ void LoadFromFile(TStringListBase& lines, const std::string& path) {
   for (std::string_view line : SplitLines(bytes)) lines.Add(std::string(line));
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) Fail("Cannot create a file beside", path);
-  ::fchmod(fd, 0644);
+TAtomicFile::TAtomicFile(std::string path) : path_(std::move(path)), temp_(path_ + ".tmp-XXXXXX") {
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) Fail("Cannot create a file beside", path_);
+  ::fchmod(fd_, 0644);
+}
+
+TAtomicFile::~TAtomicFile() {
+  Discard();
+}
+
+void TAtomicFile::Discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temp_.c_str());
+  fd_ = -1;
+}
+
+void TAtomicFile::Write(std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      Fail("Cannot write", path);
+      const int error = errno;
+      Discard();
+      errno = error;
+      Fail("Cannot write", path_);
     }
     done += static_cast<size_t>(n);
   }
+}
+
+void TAtomicFile::Commit() {
+  const int fd = fd_;
+  fd_ = -1;
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(temp.c_str());
-    Fail("Cannot write", path);
+    const int error = errno;
+    ::unlink(temp_.c_str());
+    errno = error;
+    Fail("Cannot write", path_);
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    Fail("Cannot replace", path);
+  if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp_.c_str());
+    errno = error;
+    Fail("Cannot replace", path_);
   }
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  TAtomicFile file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
 void SaveToFile(const TStringListBase& lines, const std::string& path) {

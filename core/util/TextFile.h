@@ -34,6 +34,27 @@ void SaveToFile(const TStringListBase& lines, const std::string& path);
 // Writes bytes to path through a temporary file beside it and a rename.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 
+// A file written piece by piece into a temporary file beside path, flushed
+// to disk and renamed over path by Commit: readers see the old file or the
+// whole new one. Without Commit the temporary file is removed. EZkError when
+// the temporary file cannot be made or written.
+class TAtomicFile {
+ public:
+  explicit TAtomicFile(std::string path);
+  ~TAtomicFile();
+  TAtomicFile(const TAtomicFile&) = delete;
+  TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  void Discard();
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
 // At most the first limit bytes of the file, EZkError when it cannot be read.
 std::string ReadFileHead(const std::string& path, size_t limit);
 
