@@ -106,21 +106,22 @@ void TGamesList::LoadFromCache() {
     ReportCounts();
     return;
   }
-  if (!whole) bytes = ReadWholeFile(path);
   ReportStatus("Loading datas...");
-  // Progress and counts are told by line number out of the line count, as
-  // they always were: the count is one quick memchr pass.
-  const std::string_view text(bytes);
-  int count = 3;
-  for (size_t p = at; p < text.size(); p = NextLineStart(text, LineEnd(text, p))) ++count;
+  // The file is read through a window, twice: once to count its lines
+  // (progress and counts are told by line number out of the line count, as
+  // they always were), once to build the model. Held whole, its 37 MB added
+  // to the peak of the model built from it.
+  std::string().swap(bytes);
+  std::string_view line;
+  int count = 0;
+  for (TFileLines counted(path); counted.Next(line);) ++count;
+  TFileLines lines(path);
+  for (int i = 0; i < 3 && lines.Next(line);) ++i;
   TGame* game = nullptr;
   TClone* clone = nullptr;
   const int countsEvery = count / 50 + 1;
-  for (int i = 3; i < count; ++i) {
+  for (int i = 3; i < count && lines.Next(line); ++i) {
     ReportProgress(i, count);
-    const size_t end = LineEnd(text, at);
-    const std::string_view line = text.substr(at, end - at);
-    at = NextLineStart(text, end);
     std::string_view field[7];
     SplitFields(line, kSepAC, field, 6);
     // An empty game or clone field (a short line) keeps the current one.
@@ -149,10 +150,7 @@ void TGamesList::LoadFromCache() {
   }
   if (OnVersion) OnVersion(MameVersion);
   ReportCounts();
-  if (fresh && stamped) {
-    std::string().swap(bytes);  // the image is built beside the model, not the file
-    TGamesSnapshot::Save(*this, path, stamp);
-  }
+  if (fresh && stamped) TGamesSnapshot::Save(*this, path, stamp);
 }
 
 }  // namespace zk

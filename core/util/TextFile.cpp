@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,47 @@ size_t LineEnd(std::string_view text, size_t start) {
   const size_t upTo = lf ? static_cast<size_t>(lf - begin) : rest;
   const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', upTo));
   return start + (cr ? static_cast<size_t>(cr - begin) : upTo);
+}
+
+TFileLines::TFileLines(const std::string& path) : path_(path), window_(size_t{1} << 20, '\0') {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) Fail("Cannot open file", path);
+}
+
+TFileLines::~TFileLines() {
+  ::close(fd_);
+}
+
+bool TFileLines::Next(std::string_view& line) {
+  for (;;) {
+    const std::string_view text(window_.data(), size_);
+    // A line is taken once its LF is in the window (a CR at the window's
+    // edge may be the first half of a CR LF), or at the end of the file.
+    if (pos_ < size_ && (atEnd_ || std::memchr(text.data() + pos_, '\n', size_ - pos_))) {
+      const size_t end = LineEnd(text, pos_);
+      line = text.substr(pos_, end - pos_);
+      pos_ = std::min(NextLineStart(text, end), size_);
+      return true;
+    }
+    if (atEnd_) return false;
+    Refill();
+  }
+}
+
+void TFileLines::Refill() {
+  const size_t rest = size_ - pos_;
+  std::memmove(window_.data(), window_.data() + pos_, rest);
+  size_ = rest;
+  pos_ = 0;
+  if (size_ == window_.size()) window_.resize(window_.size() * 2);  // a longer line
+  for (;;) {
+    const ssize_t n = ::read(fd_, window_.data() + size_, window_.size() - size_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail("Cannot read file", path_);
+    if (n == 0) atEnd_ = true;
+    size_ += static_cast<size_t>(n);
+    return;
+  }
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {

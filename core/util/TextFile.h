@@ -21,6 +21,32 @@ inline size_t NextLineStart(std::string_view text, size_t end) {
   return end + (crLf ? 2 : 1);
 }
 
+// The lines of a file (the rules of SplitLines) read through a window that
+// grows only for a line longer than itself: for a file too large to hold
+// whole beside what is built from it.
+class TFileLines {
+ public:
+  // EZkError when the file cannot be opened.
+  explicit TFileLines(const std::string& path);
+  ~TFileLines();
+  TFileLines(const TFileLines&) = delete;
+  TFileLines& operator=(const TFileLines&) = delete;
+
+  // The next line, valid until the next call; false after the last one.
+  // EZkError when the file cannot be read.
+  bool Next(std::string_view& line);
+
+ private:
+  // Keeps the unread rest of the window and reads on.
+  void Refill();
+  std::string path_;
+  int fd_ = -1;
+  std::string window_;  // window_[0, size_) holds bytes read
+  size_t size_ = 0;
+  size_t pos_ = 0;  // where the next line starts
+  bool atEnd_ = false;
+};
+
 // Replaces the list's lines with the lines of a text file, read whole. A line
 // ends with CR LF, LF or CR; a last line without an ending counts; the
 // objects are none. EZkError when the file cannot be read.
