@@ -135,7 +135,7 @@ class TWriter {
 // built would add that much to the start's peak memory.
 class TImageFile {
  public:
-  static constexpr size_t kPiece = size_t{1} << 20;  // a multiple of eight
+  static constexpr size_t kPiece = size_t{1} << 20;
 
   explicit TImageFile(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
     if (!file_ || std::fseek(file_, 0, SEEK_END) != 0) throw EBadImage();
@@ -198,7 +198,7 @@ class TReader {
   // n bytes of the body: from the window (which never goes beyond the
   // body), else after reading on.
   const char* Take(size_t n) {
-    if (n > window_.size() - pos_) Refill(n);
+    if (n > size_ - pos_) Refill(n);
     const char* p = window_.data() + pos_;
     pos_ += n;
     at_ += n;
@@ -207,20 +207,21 @@ class TReader {
   // Keeps the unread rest of the window and reads on, at least n bytes.
   void Refill(size_t n) {
     if (!Holds(n)) throw EBadImage();
-    const size_t rest = window_.size() - pos_;
-    std::string next(std::max(n, TImageFile::kPiece), '\0');
-    std::memcpy(next.data(), window_.data() + pos_, rest);
+    const size_t rest = size_ - pos_;
+    std::memmove(window_.data(), window_.data() + pos_, rest);
+    if (window_.size() < std::max(n, TImageFile::kPiece))
+      window_.resize(std::max(n, TImageFile::kPiece));  // the first read, or a longer text
     const size_t more = static_cast<size_t>(
-        std::min<std::uint64_t>(next.size() - rest, file_.BodySize() - (at_ + rest)));
-    file_.ReadAt(at_ + rest, next.data() + rest, more);
-    sum_.Add(std::string_view(next.data() + rest, more));
-    next.resize(rest + more);
-    window_ = std::move(next);
+        std::min<std::uint64_t>(window_.size() - rest, file_.BodySize() - (at_ + rest)));
+    file_.ReadAt(at_ + rest, window_.data() + rest, more);
+    sum_.Add(std::string_view(window_.data() + rest, more));
+    size_ = rest + more;
     pos_ = 0;
   }
   TImageFile& file_;
   TChecksum sum_;
-  std::string window_;
+  std::string window_;  // window_[0, size_) holds bytes read
+  size_t size_ = 0;
   size_t pos_ = 0;        // in window_
   std::uint64_t at_ = 0;  // in the body
 };
