@@ -198,6 +198,7 @@ void TPathsList::UseCache(TPath* dir, const std::string& cacheFile, const std::s
   if (stale.empty() && !removed) {
     dir->FillFromCacheLines(lines, plan.Batch);
     plan.WriteStamps = !stamped;
+    plan.CacheBytes.reset();  // no line of it is written again
     return;
   }
   // The lines of unchanged archives stay; the others are read again.

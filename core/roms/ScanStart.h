@@ -29,7 +29,7 @@ struct TScanStart {
     std::vector<std::string> Stale;
     bool RewriteCache = false;
     bool WriteStamps = false;
-    std::unique_ptr<const std::string> CacheBytes;  // the cache file read
+    std::unique_ptr<const std::string> CacheBytes;  // the cache read, while KeptLines need it
     std::vector<std::string_view> KeptLines;        // its lines still true (RewriteCache)
   };
   std::vector<TDir> Dirs;  // in directory-list order
